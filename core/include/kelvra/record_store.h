@@ -1,0 +1,69 @@
+// The fixed store of telemetry records: made once at the profile's full capacity, written by
+// loads, read by the window and the exports.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <span>
+#include <string_view>
+#include <vector>
+
+#include "kelvra/telemetry_profile.h"
+
+namespace kelvra {
+
+// A read-only view of one stored row.
+struct TelemetryRecord {
+    std::span<const double> Values;  // RecordWidth values
+    std::string_view Timestamp;      // "YYYY-MM-DD HH:MM:SS UTC" for a well-formed row
+};
+
+class RecordStore {
+  public:
+    // Longest timestamp a slot keeps: 19 characters of date and time plus " UTC".
+    static constexpr std::size_t kMaxTimestampLength = 23;
+
+    // Allocates every slot at once: all values 0, all timestamps empty, RecordCount 0.
+    explicit RecordStore(const TelemetryProfile& profile);
+
+    int Capacity() const { return capacity_; }
+    int RecordWidth() const { return width_; }
+
+    // Number of viewable slots, 1 .. RecordCount(); always between 0 and Capacity().
+    int RecordCount() const { return recordCount_; }
+    // Clamps `count` to 0 .. Capacity().
+    void SetRecordCount(int count);
+
+    // Whether `slot` names a slot of the store (1 .. Capacity()).
+    bool HasSlot(int slot) const { return slot >= 1 && slot <= capacity_; }
+
+    // Slots are numbered from 1. Precondition: HasSlot(slot).
+    TelemetryRecord Record(int slot) const;
+    double Value(int slot, int index) const {
+        return values_[Offset(slot) + static_cast<std::size_t>(index)];
+    }
+    std::string_view Timestamp(int slot) const;
+
+    // Writing, for the loader. Precondition: HasSlot(slot).
+    std::span<double> MutableValues(int slot);
+    // Keeps at most kMaxTimestampLength characters.
+    void SetTimestamp(int slot, std::string_view timestamp);
+
+  private:
+    struct TimestampCell {
+        std::array<char, kMaxTimestampLength> Text{};
+        unsigned char Length = 0;
+    };
+
+    std::size_t Offset(int slot) const {
+        return static_cast<std::size_t>(slot - 1) * static_cast<std::size_t>(width_);
+    }
+
+    int capacity_;
+    int width_;
+    int recordCount_ = 0;
+    std::vector<double> values_;
+    std::vector<TimestampCell> timestamps_;
+};
+
+}  // namespace kelvra

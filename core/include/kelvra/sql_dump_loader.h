@@ -1,0 +1,66 @@
+// Loading the rows of the profile's table from an SQL dump file into the record store.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "kelvra/dump_text.h"
+#include "kelvra/record_store.h"
+#include "kelvra/telemetry_profile.h"
+
+namespace kelvra {
+
+// The day filter that keeps every row. Compared exactly; any other text keeps the rows whose
+// day text equals it.
+inline constexpr std::string_view kAllDays = "all days";
+
+struct LoadSummary {
+    bool FileRead = false;         // false: the file could not be opened or read
+    std::string ReadError;         // why, when FileRead is false
+    int Statements = 0;            // statements of the table found
+    std::int64_t RowsRead = 0;     // rows reported through OnRowRead
+    int RowsStored = 0;            // records stored, equal to the store's RecordCount
+    std::int64_t RowsDropped = 0;  // rows that would have been stored past Capacity
+    // The file's text. The row texts and day texts handed to OnRowRead point into it: keep
+    // this pointer to keep them valid after OnLoadFinished returns.
+    std::shared_ptr<const DumpText> Text;
+};
+
+// Receives the three events of a load, in this order: OnLoadStarted once, OnRowRead once per
+// row in file order, OnLoadFinished once. Started and finished come for every load, also when
+// the file can't be read.
+class LoadListener {
+  public:
+    virtual ~LoadListener() = default;
+    virtual void OnLoadStarted() {}
+    // rowNumber counts from 1 over all statements of the file. rowText is the row's text
+    // between its "(" and ")" followed by the ")" and the "," or ";" after it; dayText the
+    // 10 characters of its date (YYYY-MM-DD). Both point into the file's text and are valid
+    // until OnLoadFinished returns, or as long as the summary's Text is kept.
+    virtual void OnRowRead(std::int64_t rowNumber, std::string_view rowText,
+                           std::string_view dayText) = 0;
+    virtual void OnLoadFinished(const LoadSummary& summary) { (void)summary; }
+};
+
+// Reads the file at `path` whole and loads every statement of the profile's table
+// (StatementPrefix), in file order:
+//  - every row is reported; rows are stored into slots 1, 2, 3 ... without gaps;
+//  - a `dayFilter` of kAllDays stores every row the profile's RowFilter accepts; any other
+//    text stores every row whose day text equals it (no RowFilter);
+//  - rows that would go past Capacity are reported but not stored (counted as dropped);
+//  - a row cut off by a line break or the end of the file is reported but not stored;
+//  - a stored slot is written whole: values the row doesn't reach become 0.
+// Sets the store's RecordCount to the number of records stored (0 when the file can't be
+// read or holds no statement). Never throws for bad input and never stops early.
+LoadSummary LoadSqlDump(const TelemetryProfile& profile, RecordStore& store,
+                        const std::string& path, std::string_view dayFilter,
+                        LoadListener& listener);
+
+// The same, on text already in memory.
+LoadSummary LoadSqlDumpText(const TelemetryProfile& profile, RecordStore& store,
+                            std::shared_ptr<const DumpText> text, std::string_view dayFilter,
+                            LoadListener& listener);
+
+}  // namespace kelvra

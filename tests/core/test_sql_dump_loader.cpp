@@ -1,0 +1,400 @@
+#include "kelvra/sql_dump_loader.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "load_recorder.h"
+
+namespace kelvra {
+namespace {
+
+using testing::LoadRecorder;
+
+constexpr std::string_view kEpsPrefix = "INSERT INTO `EPS` VALUES";
+
+// An EPS row of 36 values: id, packet id, the quoted date, user, OBC, then 5 + id, 6 + id, ...
+std::string EpsRow(int id, const std::string& date, int obc = 1, int valueCount = 36) {
+    std::string row = "(" + std::to_string(id) + ",7,'" + date + "',0," + std::to_string(obc);
+    for (int i = 5; i < valueCount; ++i) row += "," + std::to_string(i + id) + ".5";
+    return row + ")";
+}
+
+// The classic layout: every row of a statement on the statement's own line.
+std::string OneLineStatement(const std::vector<std::string>& rows) {
+    std::string statement = std::string(kEpsPrefix) + " ";
+    for (std::size_t i = 0; i < rows.size(); ++i) statement += (i ? "," : "") + rows[i];
+    return statement + ";\n";
+}
+
+// The layout of current dump tools: the prefix alone, then a row per line.
+std::string RowPerLineStatement(const std::vector<std::string>& rows, const char* lineEnd) {
+    std::string statement = std::string(kEpsPrefix) + lineEnd;
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        statement += rows[i] + (i + 1 < rows.size() ? "," : ";") + lineEnd;
+    }
+    return statement;
+}
+
+const std::string kDumpHead =
+    "-- dump of the ground station database\n"
+    "DROP TABLE IF EXISTS `EPS`;\n"
+    "LOCK TABLES `EPS` WRITE;\n";
+const std::string kDumpTail = "UNLOCK TABLES;\n";
+
+class LoaderTest : public ::testing::Test {
+  protected:
+    LoadSummary Load(const std::string& text, std::string_view day = kAllDays) {
+        recorder = LoadRecorder(&store);
+        return LoadSqlDumpText(profile, store, DumpText::FromString(text), day, recorder);
+    }
+
+    const TelemetryProfile& profile = EpsProfile();
+    RecordStore store{EpsProfile()};
+    LoadRecorder recorder;
+};
+
+TEST_F(LoaderTest, LoadsEveryRowOfAStatementTheLastOneIncluded) {
+    const auto summary =
+        Load(kDumpHead +
+             OneLineStatement({EpsRow(1, "2017-08-30 12:34:56"), EpsRow(2, "2017-08-30 12:35:56"),
+                               EpsRow(3, "2017-08-31 01:02:03")}) +
+             kDumpTail);
+    EXPECT_EQ(store.RecordCount(), 3);
+    EXPECT_EQ(summary.RowsRead, 3);
+    EXPECT_EQ(summary.RowsStored, 3);
+    EXPECT_EQ(summary.Statements, 1);
+    EXPECT_TRUE(summary.FileRead);
+    EXPECT_EQ(store.Value(3, 0), 3);
+    EXPECT_EQ(store.Value(3, 35), 38.5);
+    EXPECT_EQ(store.Timestamp(3), "2017-08-31 01:02:03 UTC");
+    EXPECT_EQ(store.Value(1, 2), 0) << "the quoted date reads as 0";
+    EXPECT_EQ(store.Value(1, 5), 6.5);
+
+    ASSERT_EQ(recorder.rows.size(), 3u);
+    EXPECT_EQ(recorder.rows[0].Number, 1);
+    EXPECT_EQ(recorder.rows[0].Day, "2017-08-30");
+    EXPECT_EQ(recorder.rows[2].Day, "2017-08-31");
+    EXPECT_EQ(recorder.rows[0].Text, EpsRow(1, "2017-08-30 12:34:56").substr(1) + ",");
+    EXPECT_EQ(recorder.rows[2].Text, EpsRow(3, "2017-08-31 01:02:03").substr(1) + ";");
+}
+
+TEST_F(LoaderTest, ReportsStartRowsAndFinishInOrderWithTheFinalCount) {
+    Load(OneLineStatement({EpsRow(1, "2017-08-30 00:00:01"), EpsRow(2, "2017-08-30 00:00:02")}));
+    EXPECT_EQ(recorder.events, (std::vector<std::string>{"started", "row", "row", "finished"}));
+    EXPECT_EQ(recorder.countAtFinish, 2);
+    EXPECT_EQ(recorder.rowsStoredAtFinish, 2);
+}
+
+// Dump tools write a row per line and split big tables over several statements.
+TEST_F(LoaderTest, LoadsRowPerLineDumpsSplitOverSeveralStatements) {
+    const std::vector<std::string> first = {EpsRow(1, "2017-08-30 10:00:00"),
+                                            EpsRow(2, "2017-08-30 10:00:01")};
+    const std::vector<std::string> second = {EpsRow(3, "2017-08-30 10:00:02"),
+                                             EpsRow(4, "2017-08-30 10:00:03"),
+                                             EpsRow(5, "2017-08-30 10:00:04")};
+    for (const char* lineEnd : {"\n", "\r\n"}) {
+        SCOPED_TRACE(lineEnd[0] == '\r' ? "CR LF" : "LF");
+        std::string text = kDumpHead + RowPerLineStatement(first, lineEnd) + "/* between */" +
+                           lineEnd + RowPerLineStatement(second, lineEnd) + kDumpTail;
+        const auto summary = Load(text);
+        EXPECT_EQ(summary.Statements, 2);
+        ASSERT_EQ(store.RecordCount(), 5);
+        for (int slot = 1; slot <= 5; ++slot) EXPECT_EQ(store.Value(slot, 0), slot);
+        ASSERT_EQ(recorder.rows.size(), 5u);
+        for (int i = 0; i < 5; ++i) EXPECT_EQ(recorder.rows[i].Number, i + 1);
+        EXPECT_EQ(recorder.rows[1].Text, first[1].substr(1) + ";")
+            << "no line break is part of a row";
+        EXPECT_EQ(recorder.rows[2].Text, second[0].substr(1) + ",");
+    }
+}
+
+TEST_F(LoaderTest, RowPerLineAndOneLineLayoutsLoadTheSame) {
+    const std::vector<std::string> rows = {EpsRow(1, "2017-08-30 10:00:00"),
+                                           EpsRow(2, "2017-08-31 10:00:01")};
+    Load(OneLineStatement(rows));
+    const auto oneLineRows = recorder.rows;
+    const std::vector<double> oneLineValues(store.Record(2).Values.begin(),
+                                            store.Record(2).Values.end());
+    Load(RowPerLineStatement(rows, "\n"));
+    ASSERT_EQ(recorder.rows.size(), oneLineRows.size());
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        EXPECT_EQ(recorder.rows[i].Text, oneLineRows[i].Text);
+        EXPECT_EQ(recorder.rows[i].Day, oneLineRows[i].Day);
+    }
+    EXPECT_EQ(std::vector<double>(store.Record(2).Values.begin(), store.Record(2).Values.end()),
+              oneLineValues);
+}
+
+TEST_F(LoaderTest, QuotedTextIsDataAndCutsNothing) {
+    const std::string row =
+        "(1,7,'2017-08-30 12:00:00',0,1,'a(b),c',6,'it\\'s','say ''hi'', (ok)','back\\\\',9)";
+    Load(std::string(kEpsPrefix) + " " + row + "," + EpsRow(2, "2017-08-30 12:00:01") + ";\n");
+    ASSERT_EQ(store.RecordCount(), 2);
+    EXPECT_EQ(store.Value(1, 5), 0) << "a quoted value reads as 0";
+    EXPECT_EQ(store.Value(1, 6), 6);
+    EXPECT_EQ(store.Value(1, 7), 0);
+    EXPECT_EQ(store.Value(1, 8), 0);
+    EXPECT_EQ(store.Value(1, 9), 0);
+    EXPECT_EQ(store.Value(1, 10), 9);
+    EXPECT_EQ(store.Value(1, 11), 0) << "values the row does not reach are 0";
+    ASSERT_EQ(recorder.rows.size(), 2u);
+    EXPECT_EQ(recorder.rows[0].Text, row.substr(1) + ",");
+    EXPECT_EQ(store.Value(2, 0), 2);
+}
+
+TEST_F(LoaderTest, RowCutOffByLineBreakOrEndIsReportedButNotStored) {
+    const std::string good = EpsRow(1, "2017-08-30 12:00:00");
+    const struct {
+        const char* name;
+        std::string text;
+        std::string cutRowText;
+    } cases[] = {
+        {"end of file in a value", std::string(kEpsPrefix) + " " + good + ",(2,7,'2017-08-30 1",
+         "2,7,'2017-08-30 1"},
+        {"line break in a row", std::string(kEpsPrefix) + " " + good + ",(2,7,3\r\n(3,7);\n",
+         "2,7,3"},
+        {"end of file in quoted text", std::string(kEpsPrefix) + " " + good + ",(2,7,'it\\'s",
+         "2,7,'it\\'s"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Load(c.text);
+        EXPECT_EQ(store.RecordCount(), 1);
+        ASSERT_EQ(recorder.rows.size(), 2u);
+        EXPECT_EQ(recorder.rows[1].Text, c.cutRowText);
+        EXPECT_EQ(recorder.rows[1].Number, 2);
+    }
+}
+
+TEST_F(LoaderTest, ASlotIsWrittenWholeWithNothingLeftFromAnEarlierLoad) {
+    Load(OneLineStatement({EpsRow(1, "2017-08-30 12:00:00"), EpsRow(2, "2017-08-30 12:00:01")}));
+    ASSERT_EQ(store.Value(1, 35), 36.5);
+    Load(OneLineStatement({EpsRow(5, "2017-08-30 13:00:00", 1, 10)}));
+    ASSERT_EQ(store.RecordCount(), 1);
+    EXPECT_EQ(store.Value(1, 9), 14.5);
+    for (int i = 10; i < 36; ++i) EXPECT_EQ(store.Value(1, i), 0) << "value " << i;
+    EXPECT_EQ(store.Timestamp(1), "2017-08-30 13:00:00 UTC");
+}
+
+TEST(LoaderHighFreqTest, StoresTheFirst117ValuesAndClearsTheUnnamedLastOne) {
+    const TelemetryProfile& profile = HighFreqProfile();
+    RecordStore store(profile);
+    LoadRecorder recorder;
+    auto row = [](int count) {
+        std::string text = "(1,'2017-08-30 12:00:00'";
+        for (int i = 2; i < count; ++i) text += "," + std::to_string(i);
+        return text + ")";
+    };
+    LoadSqlDumpText(profile, store,
+                    DumpText::FromString("INSERT INTO `HighFreq` VALUES " + row(130) + ";\n"),
+                    kAllDays, recorder);
+    ASSERT_EQ(store.RecordCount(), 1);
+    EXPECT_EQ(store.Value(1, 116), 116);
+    EXPECT_EQ(store.Timestamp(1), "2017-08-30 12:00:00 UTC");
+
+    LoadSqlDumpText(profile, store,
+                    DumpText::FromString("INSERT INTO `HighFreq` VALUES " + row(116) + ";\n"),
+                    kAllDays, recorder);
+    EXPECT_EQ(store.Value(1, 115), 115);
+    EXPECT_EQ(store.Value(1, 116), 0);
+}
+
+// An OBC above 2 marks a row the on-board computer held back: such a row must not show
+// another row's values under its own timestamp.
+TEST_F(LoaderTest, RowsTheRowFilterRejectsAreNotStoredAndLeaveNoGap) {
+    const std::string text = OneLineStatement(
+        {EpsRow(1, "2017-08-30 12:00:00", 1), EpsRow(2, "2017-08-30 12:00:01", 3),
+         EpsRow(3, "2017-08-30 12:00:02", 2), EpsRow(4, "2017-08-31 12:00:03", 4)});
+    const auto summary = Load(text);
+    EXPECT_EQ(recorder.rows.size(), 4u) << "every row is still reported";
+    ASSERT_EQ(store.RecordCount(), 2);
+    EXPECT_EQ(summary.RowsDropped, 0) << "filtered rows are not dropped rows";
+    EXPECT_EQ(store.Value(1, 0), 1);
+    EXPECT_EQ(store.Value(2, 0), 3);
+    EXPECT_EQ(store.Timestamp(2), "2017-08-30 12:00:02 UTC");
+
+    Load(text, "2017-08-30");  // a one-day load keeps every row of the day
+    ASSERT_EQ(store.RecordCount(), 3);
+    EXPECT_EQ(store.Value(2, 0), 2);
+    EXPECT_EQ(store.Value(2, 4), 3);
+}
+
+TEST(LoaderHighFreqTest, HasNoRowFilter) {
+    RecordStore store(HighFreqProfile());
+    LoadRecorder recorder;
+    LoadSqlDumpText(HighFreqProfile(), store,
+                    DumpText::FromString("INSERT INTO `HighFreq` VALUES (1,'2017-08-30 12:00:00',"
+                                         "0,0,9),(2,'2017-08-30 12:00:01',0,0,1);"),
+                    kAllDays, recorder);
+    EXPECT_EQ(store.RecordCount(), 2);
+}
+
+TEST_F(LoaderTest, OneDayLoadKeepsThatDayOnlyAndReportsEveryRow) {
+    const std::string text =
+        OneLineStatement({EpsRow(1, "2017-08-29 23:59:59"), EpsRow(2, "2017-08-30 00:00:00"),
+                          EpsRow(3, "2017-08-31 00:00:00"), EpsRow(4, "2017-08-30 23:59:59")});
+    const struct {
+        std::string filter;
+        std::vector<int> ids;
+    } cases[] = {
+        {"2017-08-30", {2, 4}}, {"2017-08-29", {1}}, {"All days", {}}, {"all days ", {}}, {"", {}},
+        {"2017-08", {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE("day filter \"" + c.filter + "\"");
+        Load(text, c.filter);
+        EXPECT_EQ(recorder.rows.size(), 4u);
+        ASSERT_EQ(store.RecordCount(), static_cast<int>(c.ids.size()));
+        for (std::size_t i = 0; i < c.ids.size(); ++i) {
+            EXPECT_EQ(store.Value(static_cast<int>(i) + 1, 0), c.ids[i]);
+        }
+    }
+}
+
+TEST_F(LoaderTest, RowsBeyondTheCapacityAreReportedAndCountedAsDropped) {
+    std::vector<std::string> rows;
+    for (int id = 1; id <= 1005; ++id) rows.push_back(EpsRow(id, "2017-08-30 12:00:00", 1));
+    rows.push_back(EpsRow(2000, "2017-08-30 12:00:00", 3));  // filtered, not dropped
+    const auto summary = Load(OneLineStatement(rows));
+    EXPECT_EQ(store.RecordCount(), 1000);
+    EXPECT_EQ(summary.RowsStored, 1000);
+    EXPECT_EQ(summary.RowsDropped, 5);
+    EXPECT_EQ(summary.RowsRead, 1006);
+    EXPECT_EQ(store.Value(1000, 0), 1000);
+}
+
+// A file without a statement must not leave the previous file's records on show.
+TEST_F(LoaderTest, EveryLoadSetsTheCountToWhatItStored) {
+    const std::string loaded =
+        OneLineStatement({EpsRow(1, "2017-08-30 12:00:00"), EpsRow(2, "2017-08-30 12:00:01")});
+    const std::string withoutStatement = kDumpHead + "INSERT INTO `ADCS` VALUES (1,2,3);\n";
+    for (const std::string& text :
+         {withoutStatement, std::string(), std::string(kEpsPrefix), std::string(kEpsPrefix) + " ;",
+          std::string(kEpsPrefix) + " garbage (1,2);"}) {
+        Load(loaded);
+        ASSERT_EQ(store.RecordCount(), 2);
+        const auto summary = Load(text);
+        EXPECT_EQ(store.RecordCount(), 0) << text;
+        EXPECT_EQ(summary.RowsRead, 0) << text;
+        EXPECT_EQ(recorder.events, (std::vector<std::string>{"started", "finished"}));
+    }
+}
+
+TEST_F(LoaderTest, SurvivesBinaryAndNonAsciiInput) {
+    std::string binary;
+    for (int i = 0; i < 4096; ++i) binary += static_cast<char>((i * 131 + 7) % 256);
+    const std::string text = binary + std::string(kEpsPrefix) +
+                             " (1,7,'2017-08-30 12:00:00',0,1,'"
+                             "\xc3\xa9t\xe9\xff',6)," +
+                             binary;
+    Load(text);
+    EXPECT_EQ(store.RecordCount(), 1);
+    ASSERT_GE(recorder.rows.size(), 1u);
+    EXPECT_NE(recorder.rows[0].Text.find("\xc3\xa9t\xe9\xff"), std::string::npos)
+        << "bytes outside ASCII are kept as they are";
+    EXPECT_EQ(store.Value(1, 6), 6);
+}
+
+TEST_F(LoaderTest, ShortRowsGiveWhatTheirDateHas) {
+    Load(std::string(kEpsPrefix) + " (1,2),(1,2,'2017-08'),(1,2,'2017-08-30 12:00:00.123456',4);");
+    ASSERT_EQ(store.RecordCount(), 3);
+    ASSERT_EQ(recorder.rows.size(), 3u);
+    EXPECT_EQ(recorder.rows[0].Day, "");
+    EXPECT_EQ(store.Timestamp(1), "");
+    EXPECT_EQ(recorder.rows[1].Day, "2017-08'");
+    EXPECT_EQ(store.Timestamp(2), "2017-08' UTC");
+    EXPECT_EQ(store.Timestamp(3), "2017-08-30 12:00:00 UTC");
+}
+
+TEST_F(LoaderTest, RowTextsStayValidWhileTheSummaryTextIsKept) {
+    class ViewKeeper : public LoadListener {
+      public:
+        void OnRowRead(std::int64_t, std::string_view text, std::string_view) override {
+            views.push_back(text);
+        }
+        std::vector<std::string_view> views;
+    } keeper;
+    std::shared_ptr<const DumpText> kept;
+    {
+        const auto summary = LoadSqlDumpText(
+            profile, store,
+            DumpText::FromString(OneLineStatement({EpsRow(1, "2017-08-30 12:00:00")})), kAllDays,
+            keeper);
+        kept = summary.Text;
+    }
+    ASSERT_EQ(keeper.views.size(), 1u);
+    const std::string_view whole = kept->View();
+    EXPECT_GE(keeper.views[0].data(), whole.data());
+    EXPECT_LE(keeper.views[0].data() + keeper.views[0].size(), whole.data() + whole.size());
+    EXPECT_EQ(keeper.views[0].substr(0, 4), "1,7,");
+}
+
+TEST_F(LoaderTest, AVeryLongLineLoadsWithoutTrouble) {
+    // A single line of some 300 MB: one row whose quoted value holds nearly all of it.
+    std::string text = std::string(kEpsPrefix) + " (1,7,'2017-08-30 12:00:00',0,1,'";
+    text.append(300u << 20, 'x');
+    text += "',6),(2,7,'2017-08-30 12:00:01',0,1,5);";
+    Load(text);
+    EXPECT_EQ(store.RecordCount(), 2);
+    EXPECT_EQ(store.Value(1, 6), 6);
+    EXPECT_EQ(store.Value(2, 5), 5);
+}
+
+class LoaderFileTest : public LoaderTest {
+  protected:
+    void SetUp() override {
+        folder =
+            std::filesystem::temp_directory_path() /
+            ("kelvra-loader-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
+             "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        std::filesystem::create_directories(folder);
+    }
+    void TearDown() override { std::filesystem::remove_all(folder); }
+
+    LoadSummary LoadFile(const std::filesystem::path& path) {
+        recorder = LoadRecorder(&store);
+        return LoadSqlDump(profile, store, path.string(), kAllDays, recorder);
+    }
+
+    std::filesystem::path folder;
+};
+
+TEST_F(LoaderFileTest, ReadsADumpFile) {
+    const auto path = folder / "eps.sql";
+    std::ofstream(path, std::ios::binary)
+        << kDumpHead << OneLineStatement({EpsRow(1, "2017-08-30 12:00:00")}) << kDumpTail;
+    const auto summary = LoadFile(path);
+    EXPECT_TRUE(summary.FileRead);
+    EXPECT_EQ(store.RecordCount(), 1);
+}
+
+TEST_F(LoaderFileTest, UnreadablePathsLoadNothingAndSayWhy) {
+    std::ofstream(folder / "loaded.sql") << OneLineStatement({EpsRow(1, "2017-08-30 12:00:00")});
+    std::ofstream(folder / "empty.sql");
+    const struct {
+        std::filesystem::path path;
+        bool readable;
+    } cases[] = {
+        {folder / "missing.sql", false},
+        {folder, false},
+        {folder / "empty.sql", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path.string());
+        LoadFile(folder / "loaded.sql");
+        ASSERT_EQ(store.RecordCount(), 1);
+        const auto summary = LoadFile(c.path);
+        EXPECT_EQ(summary.FileRead, c.readable);
+        EXPECT_EQ(summary.ReadError.empty(), c.readable);
+        EXPECT_EQ(store.RecordCount(), 0);
+        EXPECT_EQ(recorder.events, (std::vector<std::string>{"started", "finished"}));
+    }
+    EXPECT_FALSE(std::filesystem::exists(folder / "missing.sql")) << "the loader creates no file";
+}
+
+}  // namespace
+}  // namespace kelvra
