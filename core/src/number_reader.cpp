@@ -1,14 +1,17 @@
 #include "kelvra/number_reader.h"
 
+#include "number_scan.h"
+
 #include <charconv>
+#include <cstddef>
+#include <cstdint>
 #include <limits>
 
 namespace kelvra {
 namespace {
 
-bool IsDigit(char c) {
-    return c >= '0' && c <= '9';
-}
+using detail::IsDigit;
+using detail::kExactPowersOfTen;
 
 // from_chars reports a value outside the double range without a result. Tells overflow from
 // underflow by the decimal exponent of the first significant digit.
@@ -44,27 +47,61 @@ double OutOfRangeValue(const char* first, const char* last) {
     return magnitude > 0 ? std::numeric_limits<double>::infinity() : 0.0;
 }
 
+// The common case of a dump, a short decimal such as 12, -0.5 or 1.25e-3, read without
+// from_chars: a mantissa of at most 2^53 scaled by an exact power of ten up to 1e22 is one
+// correctly rounded multiplication or division (Clinger's fast path), so the result is the
+// same double. Returns false, touching nothing, when the number needs the general reader.
+bool ReadShortDecimal(const char* p, const char* end, double& value, const char*& next) {
+    // Digits past 19 may wrap the mantissa around; such numbers go to the general reader.
+    std::uint64_t mantissa = 0;
+    const char* const integerStart = p;
+    for (; p != end && IsDigit(*p); ++p) mantissa = mantissa * 10 + static_cast<unsigned>(*p - '0');
+    std::ptrdiff_t digitCount = p - integerStart;
+    int scale = 0;  // the mantissa's power of ten
+    if (p != end && *p == '.') {
+        const char* const fractionStart = ++p;
+        for (; p != end && IsDigit(*p); ++p) {
+            mantissa = mantissa * 10 + static_cast<unsigned>(*p - '0');
+        }
+        digitCount += p - fractionStart;
+        scale = -static_cast<int>(p - fractionStart);
+    }
+    if (digitCount > 19) return false;
+    if (p != end && (*p == 'e' || *p == 'E')) {
+        const char* q = p + 1;
+        bool negative = false;
+        if (q != end && (*q == '+' || *q == '-')) negative = *q++ == '-';
+        if (q != end && IsDigit(*q)) {
+            int exponent = 0;
+            for (; q != end && IsDigit(*q); ++q) {
+                if (exponent > 1000) return false;
+                exponent = exponent * 10 + (*q - '0');
+            }
+            scale += negative ? -exponent : exponent;
+            p = q;
+        }
+    }
+    if (mantissa > (std::uint64_t{1} << 53) || scale < -22 || scale > 22) return false;
+    const double m = static_cast<double>(mantissa);
+    value = scale < 0 ? m / kExactPowersOfTen[-scale] : m * kExactPowersOfTen[scale];
+    next = p;
+    return true;
+}
+
 }  // namespace
 
-NumberReading ReadNumberPrefix(std::string_view text) {
-    const char* const begin = text.data();
-    const char* const end = begin + text.size();
-    const char* p = begin;
-    while (p != end && (*p == ' ' || *p == '\t')) ++p;
-
-    bool negative = false;
-    if (p != end && (*p == '+' || *p == '-')) negative = *p++ == '-';
-
-    // A number starts with a digit, or with "." and a digit; this also keeps from_chars away
-    // from "inf", "nan" and a second sign.
-    const bool startsNumber =
-        p != end && (IsDigit(*p) || (*p == '.' && p + 1 != end && IsDigit(p[1])));
-    if (!startsNumber) return {0.0, 0};
-
+// Reads the unsigned number at `p`, which starts with a digit or "." and a digit.
+double detail::ReadUnsignedNumberSlow(const char* p, const char* end, const char*& next) {
     double value = 0.0;
-    const auto [next, error] = std::from_chars(p, end, value, std::chars_format::general);
-    if (error == std::errc::result_out_of_range) value = OutOfRangeValue(p, next);
-    return {negative ? -value : value, static_cast<std::size_t>(next - begin)};
+    if (ReadShortDecimal(p, end, value, next)) return value;
+    const auto result = std::from_chars(p, end, value, std::chars_format::general);
+    next = result.ptr;
+    if (result.ec == std::errc::result_out_of_range) value = OutOfRangeValue(p, next);
+    return value;
+}
+
+NumberReading ReadNumberPrefix(std::string_view text) {
+    return detail::ScanNumber(text.data(), text.data() + text.size());
 }
 
 }  // namespace kelvra

@@ -4,7 +4,7 @@
 #include <cstring>
 #include <vector>
 
-#include "kelvra/number_reader.h"
+#include "number_scan.h"
 
 namespace kelvra {
 namespace {
@@ -96,7 +96,8 @@ class StatementParser {
         for (;;) {
             const std::size_t valueStart = p;
             if (column < width) {
-                const NumberReading number = ReadNumberPrefix(text_.substr(p));
+                const NumberReading number =
+                    detail::ScanNumber(text_.data() + p, text_.data() + text_.size());
                 values[column] = number.Value;
                 p += number.Consumed;
             }

@@ -2,9 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <charconv>
 #include <clocale>
 #include <cmath>
 #include <limits>
+#include <random>
 #include <string>
 
 namespace kelvra {
@@ -23,6 +25,12 @@ TEST_P(NumberReaderTest, ReadsTheNumberAtTheStartOfAValue) {
     const NumberReading reading = ReadNumberPrefix(c.Text);
     EXPECT_EQ(reading.Value, c.Expected) << '"' << c.Text << '"';
     EXPECT_EQ(reading.Consumed, c.Consumed) << '"' << c.Text << '"';
+
+    // Within a row more text follows, which takes the reader's word-at-a-time path.
+    const std::string inRow = c.Text + ",0,0,0,0,0,0,0,0,0,0,0,0";
+    const NumberReading rowReading = ReadNumberPrefix(inRow);
+    EXPECT_EQ(rowReading.Value, c.Expected) << '"' << inRow << '"';
+    EXPECT_EQ(rowReading.Consumed, c.Consumed) << '"' << inRow << '"';
 }
 
 constexpr double kInf = std::numeric_limits<double>::infinity();
@@ -48,6 +56,25 @@ INSTANTIATE_TEST_SUITE_P(
         NumberCase{"1e400", kInf, 5}, NumberCase{"-1e400", -kInf, 6},
         NumberCase{"123456789e400", kInf, 13}, NumberCase{"1e-400", 0, 6},
         NumberCase{"0.000001e-320", 0, 13}, NumberCase{"0.00001e330", kInf, 11}));
+
+// Every short decimal must come out as the correctly rounded double, the one from_chars gives.
+TEST(NumberReaderTest, ShortDecimalsReadExactlyAsTheStandardParserReadsThem) {
+    std::mt19937_64 random(20170830);
+    for (int i = 0; i < 200000; ++i) {
+        std::string text = (random() % 4 == 0) ? "-" : "";
+        const int integerDigits = 1 + static_cast<int>(random() % 9);
+        const int fractionDigits = static_cast<int>(random() % 9);
+        for (int d = 0; d < integerDigits; ++d) text += static_cast<char>('0' + random() % 10);
+        if (fractionDigits > 0 || random() % 8 == 0) text += '.';
+        for (int d = 0; d < fractionDigits; ++d) text += static_cast<char>('0' + random() % 10);
+        if (random() % 16 == 0) text += "e" + std::to_string(static_cast<int>(random() % 40) - 20);
+        double expected = 0;
+        std::from_chars(text.data(), text.data() + text.size(), expected);
+        const std::string inRow = text + ",12.5,7,'x',0,0,0,0,0";
+        EXPECT_EQ(ReadNumber(inRow), expected) << text;
+        EXPECT_EQ(ReadNumber(text), expected) << text;
+    }
+}
 
 TEST(NumberReaderTest, IgnoresTheLocaleDecimalSeparator) {
     // Qt programs take the C locale from the environment; a comma locale must change nothing.
