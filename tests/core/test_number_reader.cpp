@@ -67,7 +67,9 @@ TEST(NumberReaderTest, ShortDecimalsReadExactlyAsTheStandardParserReadsThem) {
         for (int d = 0; d < integerDigits; ++d) text += static_cast<char>('0' + random() % 10);
         if (fractionDigits > 0 || random() % 8 == 0) text += '.';
         for (int d = 0; d < fractionDigits; ++d) text += static_cast<char>('0' + random() % 10);
-        if (random() % 16 == 0) text += "e" + std::to_string(static_cast<int>(random() % 40) - 20);
+        if (random() % 16 == 0) {
+            text.append("e").append(std::to_string(static_cast<int>(random() % 40) - 20));
+        }
         double expected = 0;
         std::from_chars(text.data(), text.data() + text.size(), expected);
         const std::string inRow = text + ",12.5,7,'x',0,0,0,0,0";

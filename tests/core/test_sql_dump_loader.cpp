@@ -18,9 +18,12 @@ constexpr std::string_view kEpsPrefix = "INSERT INTO `EPS` VALUES";
 
 // An EPS row of 36 values: id, packet id, the quoted date, user, OBC, then 5 + id, 6 + id, ...
 std::string EpsRow(int id, const std::string& date, int obc = 1, int valueCount = 36) {
-    std::string row = "(" + std::to_string(id) + ",7,'" + date + "',0," + std::to_string(obc);
-    for (int i = 5; i < valueCount; ++i) row += "," + std::to_string(i + id) + ".5";
-    return row + ")";
+    std::string row = "(";
+    row.append(std::to_string(id)).append(",7,'").append(date).append("',0,");
+    row.append(std::to_string(obc));
+    for (int i = 5; i < valueCount; ++i)
+        row.append(",").append(std::to_string(i + id)).append(".5");
+    return row.append(")");
 }
 
 // The classic layout: every row of a statement on the statement's own line.
@@ -186,19 +189,23 @@ TEST(LoaderHighFreqTest, StoresTheFirst117ValuesAndClearsTheUnnamedLastOne) {
     LoadRecorder recorder;
     auto row = [](int count) {
         std::string text = "(1,'2017-08-30 12:00:00'";
-        for (int i = 2; i < count; ++i) text += "," + std::to_string(i);
-        return text + ")";
+        for (int i = 2; i < count; ++i) text.append(",").append(std::to_string(i));
+        return text.append(")");
     };
-    LoadSqlDumpText(profile, store,
-                    DumpText::FromString("INSERT INTO `HighFreq` VALUES " + row(130) + ";\n"),
-                    kAllDays, recorder);
+    LoadSqlDumpText(
+        profile, store,
+        DumpText::FromString(
+            std::string("INSERT INTO `HighFreq` VALUES ").append(row(130)).append(";\n")),
+        kAllDays, recorder);
     ASSERT_EQ(store.RecordCount(), 1);
     EXPECT_EQ(store.Value(1, 116), 116);
     EXPECT_EQ(store.Timestamp(1), "2017-08-30 12:00:00 UTC");
 
-    LoadSqlDumpText(profile, store,
-                    DumpText::FromString("INSERT INTO `HighFreq` VALUES " + row(116) + ";\n"),
-                    kAllDays, recorder);
+    LoadSqlDumpText(
+        profile, store,
+        DumpText::FromString(
+            std::string("INSERT INTO `HighFreq` VALUES ").append(row(116)).append(";\n")),
+        kAllDays, recorder);
     EXPECT_EQ(store.Value(1, 115), 115);
     EXPECT_EQ(store.Value(1, 116), 0);
 }

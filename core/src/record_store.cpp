@@ -1,0 +1,40 @@
+#include "kelvra/record_store.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace kelvra {
+
+RecordStore::RecordStore(const TelemetryProfile& profile)
+    : capacity_(std::max(profile.Capacity, 0)),
+      width_(std::max(profile.RecordWidth, 0)),
+      values_(static_cast<std::size_t>(capacity_) * static_cast<std::size_t>(width_), 0.0),
+      timestamps_(static_cast<std::size_t>(capacity_)) {}
+
+void RecordStore::SetRecordCount(int count) {
+    recordCount_ = std::clamp(count, 0, capacity_);
+}
+
+TelemetryRecord RecordStore::Record(int slot) const {
+    return TelemetryRecord{
+        std::span<const double>(values_.data() + Offset(slot), static_cast<std::size_t>(width_)),
+        Timestamp(slot)};
+}
+
+std::string_view RecordStore::Timestamp(int slot) const {
+    const TimestampCell& cell = timestamps_[static_cast<std::size_t>(slot - 1)];
+    return std::string_view(cell.Text.data(), cell.Length);
+}
+
+std::span<double> RecordStore::MutableValues(int slot) {
+    return std::span<double>(values_.data() + Offset(slot), static_cast<std::size_t>(width_));
+}
+
+void RecordStore::SetTimestamp(int slot, std::string_view timestamp) {
+    TimestampCell& cell = timestamps_[static_cast<std::size_t>(slot - 1)];
+    const std::size_t length = std::min(timestamp.size(), kMaxTimestampLength);
+    if (length > 0) std::memcpy(cell.Text.data(), timestamp.data(), length);
+    cell.Length = static_cast<unsigned char>(length);
+}
+
+}  // namespace kelvra

@@ -1,0 +1,87 @@
+#include "kelvra/startup_settings.h"
+
+#include <cstdio>
+#include <string>
+
+namespace kelvra {
+namespace {
+
+constexpr std::string_view kSettingsFileName = "conf.ini";
+
+// Only the space character: a tab beside a key makes the key match nothing.
+std::string_view TrimSpaces(std::string_view text) {
+    const std::size_t first = text.find_first_not_of(' ');
+    if (first == std::string_view::npos) return {};
+    const std::size_t last = text.find_last_not_of(' ');
+    return text.substr(first, last - first + 1);
+}
+
+// ASCII only, whatever the locale: keys and values are plain ASCII words.
+std::string AsciiUpper(std::string_view text) {
+    std::string upper(text);
+    for (char& c : upper) {
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    }
+    return upper;
+}
+
+void ApplySettingsLine(std::string_view line, StartupSettings& settings) {
+    if (line.empty() || line.front() == '#') return;
+    const std::size_t equals = line.find('=');
+    if (equals == std::string_view::npos) return;
+
+    const std::string key = AsciiUpper(TrimSpaces(line.substr(0, equals)));
+    const std::string_view value = TrimSpaces(line.substr(equals + 1));
+    if (key == "IMAGE_PATH") {
+        // Kept as written: folder names are case-sensitive here.
+        settings.ImagePath = std::string(value);
+    } else if (key == "SCREENSHOT") {
+        settings.Screenshot =
+            AsciiUpper(value) == "YES" ? ScreenshotButton::Shown : ScreenshotButton::Hidden;
+    }
+}
+
+// The whole file, or nothing when it can't be opened or read through.
+bool ReadWholeFile(const std::string& path, std::string& text) {
+    std::FILE* file = std::fopen(path.c_str(), "rb");
+    if (file == nullptr) return false;
+    char buffer[8192];
+    std::size_t count = 0;
+    while ((count = std::fread(buffer, 1, sizeof buffer, file)) > 0) text.append(buffer, count);
+    const bool readThrough = std::ferror(file) == 0;
+    std::fclose(file);
+    return readThrough;
+}
+
+}  // namespace
+
+StartupSettings ParseSettingsText(std::string_view text, StartupSettings defaults) {
+    StartupSettings settings = std::move(defaults);
+    std::size_t start = 0;
+    while (start < text.size()) {
+        const std::size_t end = text.find_first_of("\r\n", start);
+        if (end == std::string_view::npos) {
+            ApplySettingsLine(text.substr(start), settings);
+            break;
+        }
+        ApplySettingsLine(text.substr(start, end - start), settings);
+        // CR LF ends one line, not two.
+        start = end + 1;
+        if (text[end] == '\r' && start < text.size() && text[start] == '\n') ++start;
+    }
+    return settings;
+}
+
+StartupSettings ReadSettingsFile(std::string_view programFolder) {
+    StartupSettings defaults;
+    defaults.ImagePath = std::string(programFolder);
+    if (!defaults.ImagePath.ends_with('/')) defaults.ImagePath.push_back('/');
+
+    std::string text;
+    if (!ReadWholeFile(defaults.ImagePath + std::string(kSettingsFileName), text)) {
+        return defaults;
+    }
+    return ParseSettingsText(text, std::move(defaults));
+}
+
+}  // namespace kelvra

@@ -1,0 +1,413 @@
+#include "kelvra/csv_export.h"
+
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+
+#include <algorithm>
+#include <cmath>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <limits>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "kelvra/text_file_writer.h"
+#include "scoped_temp_folder.h"
+
+namespace kelvra {
+namespace {
+
+using testing::ReadFileBytes;
+using testing::ScopedTempFolder;
+using testing::WriteFileBytes;
+
+constexpr double kInf = std::numeric_limits<double>::infinity();
+
+std::vector<std::string> SplitCrLfLines(const std::string& text) {
+    std::vector<std::string> lines;
+    std::size_t start = 0;
+    while (start < text.size()) {
+        const std::size_t end = text.find("\r\n", start);
+        if (end == std::string::npos) {
+            lines.push_back(text.substr(start) + "<no CR LF>");
+            break;
+        }
+        lines.push_back(text.substr(start, end - start));
+        start = end + 2;
+    }
+    return lines;
+}
+
+std::string HeaderOf(const TelemetryProfile& profile) {
+    std::string header;
+    for (const std::string_view name : profile.FieldNames) {
+        header.append(name);
+        header.push_back(';');
+    }
+    return header;
+}
+
+// ---------------------------------------------------------------------------------------------
+// The number text
+
+struct NumberCase {
+    double Value;
+    const char* Separator;
+    std::string Expected;
+};
+
+void PrintTo(const NumberCase& c, std::ostream* out) {
+    *out << c.Value << " with '" << c.Separator << "' -> " << c.Expected;
+}
+
+class CsvNumberTextTest : public ::testing::TestWithParam<NumberCase> {};
+
+TEST_P(CsvNumberTextTest, WritesTheGeneralForm) {
+    const NumberCase& c = GetParam();
+    EXPECT_EQ(CsvNumberText(c.Value, c.Separator), c.Expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, CsvNumberTextTest,
+    ::testing::Values(NumberCase{0.5, ".", "0.5"}, NumberCase{0.5, ",", "0,5"},
+                      NumberCase{3.25, ",", "3,25"}, NumberCase{1000000, ".", "1000000"},
+                      NumberCase{-2, ",", "-2"}, NumberCase{-1.5, ".", "-1.5"},
+                      NumberCase{0, ".", "0"}, NumberCase{-0.0, ".", "0"},
+                      NumberCase{1.0 / 3, ".", "0.333333333333333"},
+                      NumberCase{2.0 / 3, ",", "0,666666666666667"},
+                      NumberCase{123456.7890123456, ".", "123456.789012346"},
+                      NumberCase{123456789012345, ".", "123456789012345"},
+                      NumberCase{999999999999999, ".", "999999999999999"},
+                      NumberCase{1e15, ".", "1E+15"}, NumberCase{-1e15, ".", "-1E+15"},
+                      NumberCase{999999999999999.9, ".", "1E+15"},
+                      NumberCase{1234567890123456, ".", "1.23456789012346E+15"},
+                      NumberCase{1.23456789012346e20, ",", "1,23456789012346E+20"},
+                      NumberCase{1e100, ".", "1E+100"}, NumberCase{0.0001, ".", "0.0001"},
+                      NumberCase{0.00012345, ",", "0,00012345"}, NumberCase{0.00001, ".", "1E-05"},
+                      NumberCase{-1.5e-7, ",", "-1,5E-07"}, NumberCase{1e-300, ".", "1E-300"},
+                      // The smallest subnormal, whose shortest text has a single digit.
+                      NumberCase{5e-324, ".", "4.94065645841247E-324"},
+                      // A separator longer than any locale's takes another road through the code.
+                      NumberCase{-1.5e-7, "<decimal separator>", "-1<decimal separator>5E-07"},
+                      NumberCase{2.25, "<decimal separator>", "2<decimal separator>25"},
+                      NumberCase{kInf, ".", "inf"}, NumberCase{-kInf, ",", "-inf"},
+                      NumberCase{std::numeric_limits<double>::quiet_NaN(), ".", "nan"},
+                      NumberCase{-std::numeric_limits<double>::quiet_NaN(), ".", "nan"}));
+
+std::string PrintfGeneral15(double value) {
+    char buffer[64];
+    std::snprintf(buffer, sizeof buffer, "%.15G", value);
+    return buffer;
+}
+
+// The number text is modelled on "%.15G"; the test runs in the "C" locale, where printf
+// writes ".", so the two must agree on every finite value.
+TEST(CsvNumberTextModelTest, AgreesWithPrintfOnManyValues) {
+    ASSERT_EQ(PrintfGeneral15(1.5), "1.5") << "the test needs the C locale";
+    std::mt19937_64 random(20170830);
+    std::vector<double> values;
+    for (int i = 0; i < 200000; ++i) {
+        // Any bit pattern: every exponent, subnormals included.
+        double value;
+        const std::uint64_t bits = random();
+        std::memcpy(&value, &bits, sizeof value);
+        if (std::isfinite(value)) values.push_back(value);
+    }
+    std::uniform_int_distribution<std::int64_t> mantissa(-99999999, 99999999);
+    std::uniform_int_distribution<int> exponent(-12, 20);
+    for (int i = 0; i < 200000; ++i) {
+        // Short decimals like those of a dump, at every scale around the form's change-overs.
+        values.push_back(static_cast<double>(mantissa(random)) * std::pow(10.0, exponent(random)));
+        // The same kind of decimal as read from text, so the nearest double to it.
+        const std::string text =
+            std::to_string(mantissa(random)) + "e" + std::to_string(exponent(random) - 8);
+        values.push_back(std::strtod(text.c_str(), nullptr));
+    }
+    for (int power = -310; power <= 308; ++power) {
+        const double ten = std::pow(10.0, power);
+        values.insert(values.end(), {ten, std::nextafter(ten, 0.0), std::nextafter(ten, kInf)});
+    }
+
+    int mismatches = 0;
+    for (const double value : values) {
+        if (value == 0) continue;  // printf writes "-0" for negative zero; the export writes 0
+        const std::string expected = PrintfGeneral15(value);
+        const std::string actual = CsvNumberText(value, ".");
+        if (actual != expected && ++mismatches <= 10) {
+            ADD_FAILURE() << "value " << PrintfGeneral15(value) << " (" << std::hexfloat << value
+                          << "): got " << actual << ", printf " << expected;
+        }
+    }
+    EXPECT_EQ(mismatches, 0);
+}
+
+// ---------------------------------------------------------------------------------------------
+// The export file
+
+class CsvExportTest : public ::testing::Test {
+  protected:
+    // EPS records 1..3: value j of slot s is 100 * s + j, with a few values of other forms.
+    static void FillEps(RecordStore& store, int slots) {
+        for (int slot = 1; slot <= slots; ++slot) {
+            auto values = store.MutableValues(slot);
+            for (std::size_t j = 0; j < values.size(); ++j) {
+                values[j] = 100.0 * slot + static_cast<double>(j);
+            }
+            store.SetTimestamp(slot, "2017-08-30 12:00:0" + std::to_string(slot) + " UTC");
+        }
+    }
+
+    static std::string EpsRow(int slot) {
+        std::string row;
+        for (int j = 0; j < 36; ++j) row += std::to_string(100 * slot + j) + ";";
+        return row;
+    }
+
+    ScopedTempFolder folder_;
+};
+
+TEST_F(CsvExportTest, WritesHeaderAndOneLinePerRecordEndingInSemicolonAndCrLf) {
+    RecordStore store(EpsProfile());
+    FillEps(store, 3);
+    const std::string input = folder_.File("eps.sql");
+    const std::string output = folder_.File("eps.csv");
+
+    EXPECT_EQ(WriteCsvExport(EpsProfile(), store, 3, input, "."), output + " has been written");
+
+    const std::vector<std::string> lines = SplitCrLfLines(ReadFileBytes(output));
+    const std::vector<std::string> expected{HeaderOf(EpsProfile()), EpsRow(1), EpsRow(2),
+                                            EpsRow(3)};
+    EXPECT_EQ(lines, expected);
+    EXPECT_TRUE(lines.at(0).starts_with("Sys_ID;RT_Packet_ID;DATE;user;OBC;vboost_PV1;"));
+    EXPECT_TRUE(lines.at(0).ends_with(";Boot Cause;Batt Mode;PPT mode;"));
+}
+
+TEST_F(CsvExportTest, WritesNoTimestampAndNoQuotes) {
+    RecordStore store(EpsProfile());
+    FillEps(store, 1);
+    WriteCsvExport(EpsProfile(), store, 1, folder_.File("eps.sql"), ".");
+    const std::string text = ReadFileBytes(folder_.File("eps.csv"));
+    EXPECT_EQ(text.find("UTC"), std::string::npos);
+    EXPECT_EQ(text.find('"'), std::string::npos);
+}
+
+TEST_F(CsvExportTest, HighFreqRowsHoldOneValueMoreThanTheHeaderHasNames) {
+    RecordStore store(HighFreqProfile());
+    store.MutableValues(1)[116] = 42.5;
+    WriteCsvExport(HighFreqProfile(), store, 1, folder_.File("highfreq.sql"), ",");
+
+    const std::vector<std::string> lines =
+        SplitCrLfLines(ReadFileBytes(folder_.File("highfreq.csv")));
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(std::count(lines[0].begin(), lines[0].end(), ';'), 116);
+    EXPECT_EQ(std::count(lines[1].begin(), lines[1].end(), ';'), 117);
+    EXPECT_TRUE(lines[1].ends_with(";0;42,5;"));
+}
+
+TEST_F(CsvExportTest, UsesTheGivenDecimalSeparator) {
+    RecordStore store(AdcsProfile());
+    auto values = store.MutableValues(1);
+    values[7] = 0.5;
+    values[8] = -3.25;
+    values[9] = 1000000;
+    WriteCsvExport(AdcsProfile(), store, 1, folder_.File("adcs.sql"), ",");
+    const std::vector<std::string> lines = SplitCrLfLines(ReadFileBytes(folder_.File("adcs.csv")));
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_TRUE(lines[1].starts_with("0;0;0;0;0;0;0;0,5;-3,25;1000000;0;")) << lines[1];
+}
+
+TEST_F(CsvExportTest, ZeroRecordsGiveTheHeaderAlone) {
+    RecordStore store(EpsProfile());
+    FillEps(store, 3);
+    const std::string output = folder_.File("eps.csv");
+    EXPECT_EQ(WriteCsvExport(EpsProfile(), store, 0, folder_.File("eps.sql"), "."),
+              output + " has been written");
+    EXPECT_EQ(ReadFileBytes(output), HeaderOf(EpsProfile()) + "\r\n");
+}
+
+TEST_F(CsvExportTest, WritesOnlyRecordsOneToTheCount) {
+    RecordStore store(EpsProfile());
+    FillEps(store, 5);  // slots 4 and 5 hold an earlier file's records
+    WriteCsvExport(EpsProfile(), store, 3, folder_.File("eps.sql"), ".");
+    const std::vector<std::string> lines = SplitCrLfLines(ReadFileBytes(folder_.File("eps.csv")));
+    ASSERT_EQ(lines.size(), 4u);
+    EXPECT_EQ(lines.back(), EpsRow(3));
+}
+
+TEST_F(CsvExportTest, CountBeyondTheStoreStopsAtItsLastSlot) {
+    RecordStore store(EpsProfile());
+    FillEps(store, 1);
+    WriteCsvExport(EpsProfile(), store, 5000, folder_.File("eps.sql"), ".");
+    const std::vector<std::string> lines = SplitCrLfLines(ReadFileBytes(folder_.File("eps.csv")));
+    EXPECT_EQ(lines.size(), 1u + 1000u);
+}
+
+TEST_F(CsvExportTest, ASecondExportReplacesTheFirst) {
+    RecordStore store(EpsProfile());
+    FillEps(store, 3);
+    const std::string input = folder_.File("eps.sql");
+    WriteCsvExport(EpsProfile(), store, 3, input, ".");
+    WriteCsvExport(EpsProfile(), store, 1, input, ".");
+    EXPECT_EQ(ReadFileBytes(folder_.File("eps.csv")),
+              HeaderOf(EpsProfile()) + "\r\n" + EpsRow(1) + "\r\n");
+    EXPECT_EQ(folder_.Entries(), (std::set<std::string>{"eps.csv"})) << "no temporary file left";
+}
+
+TEST_F(CsvExportTest, EmptyInputPathWritesNothing) {
+    RecordStore store(EpsProfile());
+    EXPECT_EQ(WriteCsvExport(EpsProfile(), store, 0, "", "."), "no input file");
+    EXPECT_FALSE(std::filesystem::exists(".csv"));
+}
+
+// Fault 9 as the export sees it: a dotted folder keeps the export in that folder.
+TEST_F(CsvExportTest, Fault9ExportStaysInADottedFolder) {
+    std::filesystem::create_directory(folder_.Path() / "my.data");
+    RecordStore store(EpsProfile());
+    const std::string input = folder_.File("my.data/eps.2017-08-30.sql");
+    const std::string output = folder_.File("my.data/eps.csv");
+    EXPECT_EQ(WriteCsvExport(EpsProfile(), store, 0, input, "."), output + " has been written");
+    EXPECT_TRUE(std::filesystem::is_regular_file(output));
+}
+
+// Fault 10: a file that can't be written is reported with its path and the reason.
+TEST_F(CsvExportTest, Fault10FolderThatIsAFileIsReported) {
+    WriteFileBytes(folder_.File("plain"), "not a folder");
+    RecordStore store(EpsProfile());
+    const std::string status =
+        WriteCsvExport(EpsProfile(), store, 0, folder_.File("plain/eps.sql"), ".");
+    EXPECT_EQ(status, folder_.File("plain/eps.csv") + " could not be written: Not a directory");
+    EXPECT_FALSE(status.ends_with(" has been written"));
+    EXPECT_EQ(ReadFileBytes(folder_.File("plain")), "not a folder");
+}
+
+TEST_F(CsvExportTest, Fault10MissingFolderIsReported) {
+    RecordStore store(EpsProfile());
+    const std::string status =
+        WriteCsvExport(EpsProfile(), store, 0, folder_.File("missing/eps.sql"), ".");
+    EXPECT_EQ(status,
+              folder_.File("missing/eps.csv") + " could not be written: No such file or directory");
+    EXPECT_FALSE(std::filesystem::exists(folder_.File("missing")));
+}
+
+// Makes every write past `bytes` in this process fail with EFBIG, as a full disk would fail it.
+class FileSizeLimit {
+  public:
+    explicit FileSizeLimit(rlim_t bytes) {
+        getrlimit(RLIMIT_FSIZE, &previous_);
+        previousHandler_ = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit limit = previous_;
+        limit.rlim_cur = bytes;
+        applied_ = setrlimit(RLIMIT_FSIZE, &limit) == 0;
+    }
+    ~FileSizeLimit() {
+        setrlimit(RLIMIT_FSIZE, &previous_);
+        std::signal(SIGXFSZ, previousHandler_);
+    }
+    bool Applied() const { return applied_; }
+
+  private:
+    rlimit previous_{};
+    void (*previousHandler_)(int) = nullptr;
+    bool applied_ = false;
+};
+
+TEST_F(CsvExportTest, Fault10WriteFailingHalfwayLeavesTheEarlierFileIntact) {
+    const std::string output = folder_.File("highfreq.csv");
+    WriteFileBytes(output, "earlier export\r\n");
+    RecordStore store(HighFreqProfile());
+    for (int slot = 1; slot <= 200; ++slot) {
+        for (double& value : store.MutableValues(slot)) value = slot + 0.125;
+    }
+
+    std::string status;
+    {
+        FileSizeLimit limit(4096);
+        ASSERT_TRUE(limit.Applied());
+        status = WriteCsvExport(HighFreqProfile(), store, 200, folder_.File("highfreq.sql"), ".");
+    }
+    EXPECT_EQ(status, output + " could not be written: File too large");
+    EXPECT_EQ(ReadFileBytes(output), "earlier export\r\n");
+    EXPECT_EQ(folder_.Entries(), (std::set<std::string>{"highfreq.csv"}))
+        << "the temporary file is removed";
+}
+
+TEST_F(CsvExportTest, Fault10TargetThatIsAFolderIsReportedAndKept) {
+    std::filesystem::create_directories(folder_.Path() / "eps.csv" / "inside");
+    RecordStore store(EpsProfile());
+    const std::string status = WriteCsvExport(EpsProfile(), store, 0, folder_.File("eps.sql"), ".");
+    EXPECT_TRUE(status.starts_with(folder_.File("eps.csv") + " could not be written: ")) << status;
+    EXPECT_TRUE(std::filesystem::is_directory(folder_.Path() / "eps.csv" / "inside"));
+    EXPECT_EQ(folder_.Entries(), (std::set<std::string>{"eps.csv"}));
+}
+
+// ---------------------------------------------------------------------------------------------
+// The atomic writer underneath both exports
+
+class TextFileWriterTest : public ::testing::Test {
+  protected:
+    ScopedTempFolder folder_;
+};
+
+TEST_F(TextFileWriterTest, CommitReplacesTheFileWithWhatWasWritten) {
+    const std::string path = folder_.File("out.txt");
+    WriteFileBytes(path, "old");
+    TextFileWriter writer(path);
+    ASSERT_TRUE(writer.Ok()) << writer.Error();
+    writer.WriteLine("first");
+    writer.Write("sec");
+    writer.WriteLine("ond");
+    writer.WriteLine("");
+    EXPECT_EQ(ReadFileBytes(path), "old") << "nothing shows before the commit";
+    ASSERT_TRUE(writer.Commit()) << writer.Error();
+    EXPECT_EQ(ReadFileBytes(path), "first\r\nsecond\r\n\r\n");
+    EXPECT_EQ(folder_.Entries(), (std::set<std::string>{"out.txt"}));
+}
+
+TEST_F(TextFileWriterTest, WriterDroppedWithoutCommitLeavesTheOldFileAndNoTrace) {
+    const std::string path = folder_.File("out.txt");
+    WriteFileBytes(path, "old");
+    {
+        TextFileWriter writer(path);
+        writer.WriteLine("new");
+    }
+    EXPECT_EQ(ReadFileBytes(path), "old");
+    EXPECT_EQ(folder_.Entries(), (std::set<std::string>{"out.txt"}));
+}
+
+TEST_F(TextFileWriterTest, TwoWritersBesideOneTargetDoNotMeet) {
+    const std::string path = folder_.File("out.txt");
+    TextFileWriter first(path);
+    TextFileWriter second(path);
+    first.WriteLine("first");
+    second.WriteLine("second");
+    ASSERT_TRUE(first.Commit());
+    ASSERT_TRUE(second.Commit());
+    EXPECT_EQ(ReadFileBytes(path), "second\r\n");
+}
+
+TEST_F(TextFileWriterTest, FailureIsKeptAndLaterWritesAreHarmless) {
+    TextFileWriter writer(folder_.File("missing/out.txt"));
+    EXPECT_FALSE(writer.Ok());
+    EXPECT_EQ(writer.Error(), "No such file or directory");
+    writer.WriteLine("ignored");
+    EXPECT_FALSE(writer.Commit());
+    EXPECT_EQ(writer.Error(), "No such file or directory");
+}
+
+TEST_F(TextFileWriterTest, EmptyPathFails) {
+    TextFileWriter writer("");
+    EXPECT_FALSE(writer.Ok());
+    EXPECT_FALSE(writer.Commit());
+    EXPECT_FALSE(writer.Error().empty());
+}
+
+TEST(WriteFailedStatusTest, NamesPathAndReason) {
+    EXPECT_EQ(WriteFailedStatus("/data/eps.csv", "Permission denied"),
+              "/data/eps.csv could not be written: Permission denied");
+}
+
+}  // namespace
+}  // namespace kelvra
