@@ -1,0 +1,176 @@
+// Viewer benchmark: loads 100000 generated HighFreq records into a main window drawn offscreen
+// and times what the user waits for after a click: selecting a field (value panel, chart
+// redraw and one render of the window) as bars and as a line, one step of the navigator
+// (RefreshNavigator, ShowRecord and a render) and a click on the bar/line check box. Each is
+// timed with the repaint the window makes on screen and with a grab of the whole window.
+//
+// Usage: kelvra_viewer_benchmark [ROWS]   (default 100000, the HighFreq store's capacity)
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QImage>
+#include <QScrollBar>
+#include <QTemporaryDir>
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "field_chart.h"
+#include "kelvra/record_store.h"
+#include "kelvra/telemetry_profile.h"
+#include "main_window.h"
+#include "qt_viewer_platform.h"
+#include "record_navigator.h"
+
+namespace {
+
+constexpr int kSelectRuns = 21;
+constexpr int kStepRuns = 101;
+constexpr int kToggleRuns = 21;
+constexpr double kGoalSelectMs = 50;
+constexpr double kGoalStepMs = 5;
+constexpr double kGoalToggleMs = 50;
+
+// A deterministic one-line dump: slow waves with a little noise, whole numbers where the
+// table keeps whole numbers, a time stamp 1 s apart.
+std::string GenerateDump(const kelvra::TelemetryProfile& profile, int rows) {
+    std::string text = "-- generated for the viewer benchmark\n";
+    text.reserve(static_cast<std::size_t>(rows) * 600);
+    text += profile.StatementPrefix;
+    text += ' ';
+    unsigned state = 12345;
+    auto noise = [&state] {
+        state = state * 1664525u + 1013904223u;
+        return static_cast<double>(state >> 8) / static_cast<double>(1u << 24) - 0.5;
+    };
+    char buffer[64];
+    for (int r = 1; r <= rows; ++r) {
+        text += r == 1 ? "(" : ",(";
+        for (int i = 0; i < profile.RecordWidth; ++i) {
+            if (i > 0) text += ',';
+            if (i == profile.DateColumn) {
+                const int seconds = r % 86400;
+                std::snprintf(buffer, sizeof buffer, "'2017-08-%02d %02d:%02d:%02d'", 1 + r / 86400,
+                              seconds / 3600, seconds / 60 % 60, seconds % 60);
+            } else if (profile.IsIntegerColumn(i)) {
+                std::snprintf(buffer, sizeof buffer, "%d", (r * (i + 1)) % 997);
+            } else {
+                const double value = 100 * std::sin(r / (50.0 + i)) + 10 * noise() + i;
+                std::snprintf(buffer, sizeof buffer, "%.6f", value);
+            }
+            text += buffer;
+        }
+        text += ')';
+    }
+    text += ";\n";
+    return text;
+}
+
+double Median(std::vector<double> samples) {
+    std::sort(samples.begin(), samples.end());
+    return samples[samples.size() / 2];
+}
+
+// How the window's picture is brought up to date after an action: the way it happens on
+// screen (the window repaints what changed, into its backing store), or a grab that paints the
+// whole window into an image.
+enum class Render { Repaint, WholeWindowGrab };
+
+// Times `action` followed by one render, `runs` times; returns milliseconds.
+std::vector<double> Time(QWidget& window, Render render, int runs,
+                         const std::function<void(int)>& action) {
+    std::vector<double> samples;
+    QElapsedTimer timer;
+    for (int run = 0; run < runs; ++run) {
+        timer.start();
+        action(run);
+        if (render == Render::Repaint) {
+            QApplication::processEvents();
+        } else if (window.grab().isNull()) {
+            std::fprintf(stderr, "render failed\n");
+        }
+        samples.push_back(static_cast<double>(timer.nsecsElapsed()) / 1e6);
+    }
+    return samples;
+}
+
+void Report(const char* what, Render render, const std::vector<double>& samples, double goal) {
+    const double median = Median(samples);
+    std::printf(
+        "%-30s %-12s median %7.2f ms  (min %6.2f, max %6.2f, %3zu runs)  goal <= %2g ms: %s\n",
+        what, render == Render::Repaint ? "repaint" : "window grab", median,
+        *std::min_element(samples.begin(), samples.end()),
+        *std::max_element(samples.begin(), samples.end()), samples.size(), goal,
+        median <= goal ? "met" : "MISSED");
+}
+
+// Runs and reports `action` with each way of rendering.
+void Measure(QWidget& window, const char* what, int runs, double goal,
+             const std::function<void(int)>& action) {
+    for (Render render : {Render::Repaint, Render::WholeWindowGrab}) {
+        Report(what, render, Time(window, render, runs, action), goal);
+    }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const int rows = argc > 1 ? std::atoi(argv[1]) : 100000;
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication application(argc, argv);
+
+    const kelvra::TelemetryProfile& profile = kelvra::HighFreqProfile();
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("highfreq.sql"));
+    {
+        const std::string dump = GenerateDump(profile, rows);
+        QFile file(path);
+        if (!file.open(QIODevice::WriteOnly) ||
+            file.write(dump.data(), static_cast<qint64>(dump.size())) !=
+                static_cast<qint64>(dump.size())) {
+            std::fprintf(stderr, "could not write %s\n", qPrintable(path));
+            return 1;
+        }
+        std::printf("generated %d HighFreq rows, %.1f MB\n", rows, dump.size() / 1e6);
+    }
+
+    kelvra::RecordStore store(profile);
+    kelvra::QtViewerPlatform platform;
+    kelvra::MainWindow window(profile, store, platform, folder.path(), QStringLiteral("."));
+    window.show();
+    QApplication::processEvents();
+
+    QElapsedTimer loadTimer;
+    loadTimer.start();
+    window.LoadFile(path);
+    const QImage first = window.grab().toImage();
+    std::printf("load incl. default selection and first render: %.0f ms, %d records, %dx%d\n",
+                static_cast<double>(loadTimer.nsecsElapsed()) / 1e6, store.RecordCount(),
+                first.width(), first.height());
+    QApplication::processEvents();
+
+    QCheckBox* bars = window.Chart().BarsCheck();
+    // Fields of the two-decimal kind and whole-number kind, one after another.
+    auto selectSome = [&window](int run) { window.SelectField(15 + (run * 7) % 100); };
+
+    bars->setChecked(true);
+    Measure(window, "SelectField, bars", kSelectRuns, kGoalSelectMs, selectSome);
+    bars->setChecked(false);
+    Measure(window, "SelectField, line", kSelectRuns, kGoalSelectMs, selectSome);
+
+    QScrollBar* navigator = window.Navigator().ScrollBar();
+    navigator->setValue(1);
+    Measure(window, "navigator step", kStepRuns, kGoalStepMs,
+            [navigator](int) { navigator->triggerAction(QAbstractSlider::SliderSingleStepAdd); });
+
+    window.SelectField(profile.DefaultField);
+    Measure(window, "Check1 toggle", kToggleRuns, kGoalToggleMs,
+            [bars](int) { bars->setChecked(!bars->isChecked()); });
+    return 0;
+}

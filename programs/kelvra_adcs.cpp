@@ -1,0 +1,6 @@
+// The viewer of the ADCS telemetry table.
+#include "run_viewer.h"
+
+int main(int argc, char** argv) {
+    return kelvra::RunViewer(argc, argv, kelvra::AdcsProfile());
+}

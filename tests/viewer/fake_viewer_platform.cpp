@@ -1,0 +1,31 @@
+#include "fake_viewer_platform.h"
+
+#include <QWidget>
+
+namespace kelvra::test {
+
+std::optional<QStringList> FakeViewerPlatform::ChooseFilesToOpen(QWidget*,
+                                                                 const QStringList& filters) {
+    DialogFilters.push_back(filters);
+    if (FileChoices.empty()) return std::nullopt;
+    const FileChoice choice = FileChoices.front();
+    FileChoices.pop_front();
+    if (choice.Cancel) return std::nullopt;
+    return choice.Paths;
+}
+
+void FakeViewerPlatform::ShowMessage(QWidget*, const QString& title, const QString& text,
+                                     MessageIcon icon) {
+    Messages.push_back({title, text, icon});
+}
+
+bool FakeViewerPlatform::StartDetached(const QString& program, const QStringList& arguments) {
+    Starts.push_back({program, arguments});
+    return ProcessesStart;
+}
+
+QImage FakeViewerPlatform::GrabWidget(QWidget* widget) {
+    return widget ? widget->grab().toImage() : QImage();
+}
+
+}  // namespace kelvra::test

@@ -1,0 +1,51 @@
+// Answers for the desktop in tests: scripted file choices, recorded messages and process
+// starts, and grabs made with Qt itself.
+#pragma once
+
+#include <QImage>
+#include <QString>
+#include <QStringList>
+#include <deque>
+#include <optional>
+#include <vector>
+
+#include "viewer_platform.h"
+
+namespace kelvra::test {
+
+class FakeViewerPlatform : public ViewerPlatform {
+  public:
+    struct Message {
+        QString Title;
+        QString Text;
+        MessageIcon Icon;
+    };
+    struct ProcessStart {
+        QString Program;
+        QStringList Arguments;
+    };
+
+    // A scripted answer of the file dialog: the chosen paths, or Cancel.
+    struct FileChoice {
+        bool Cancel = false;
+        QStringList Paths;
+    };
+
+    // Each dialog takes the next scripted answer; with none left, the dialog is cancelled.
+    std::deque<FileChoice> FileChoices;
+    // Whether StartDetached reports success.
+    bool ProcessesStart = true;
+
+    std::vector<QStringList> DialogFilters;
+    std::vector<Message> Messages;
+    std::vector<ProcessStart> Starts;
+
+    std::optional<QStringList> ChooseFilesToOpen(QWidget* parent,
+                                                 const QStringList& filters) override;
+    void ShowMessage(QWidget* parent, const QString& title, const QString& text,
+                     MessageIcon icon) override;
+    bool StartDetached(const QString& program, const QStringList& arguments) override;
+    QImage GrabWidget(QWidget* widget) override;
+};
+
+}  // namespace kelvra::test

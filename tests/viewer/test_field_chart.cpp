@@ -1,0 +1,379 @@
+// The chart of the selected field: its points and labels, bars and line, the label spacing,
+// the bars of dense charts, zoom, pan and the hover tool tip.
+#include <qcustomplot.h>
+#include <QCheckBox>
+#include <QTest>
+#include <algorithm>
+#include <cmath>
+#include <random>
+
+#include "bar_decimation.h"
+#include "field_chart.h"
+#include "record_label_ticker.h"
+#include "viewer_harness.h"
+
+using kelvra::test::DumpBuilder;
+using kelvra::test::ViewerHarness;
+
+namespace {
+
+QCPGraph* Line(ViewerHarness& viewer) {
+    return viewer.Window().Chart().Plot()->graph(0);
+}
+
+QCPBars* Bars(ViewerHarness& viewer) {
+    QCustomPlot* plot = viewer.Window().Chart().Plot();
+    for (int i = 0; i < plot->plottableCount(); ++i) {
+        if (auto* bars = qobject_cast<QCPBars*>(plot->plottable(i))) return bars;
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+class FieldChartTest : public QObject {
+    Q_OBJECT
+
+  private slots:
+    void labelStepForPoints_data();
+    void labelStepForPoints();
+    void labelSpacing_data();
+    void labelSpacing();
+    void barsHoldEveryPoint();
+    void lineHoldsEveryPoint();
+    void checkBoxSwitchesBarsAndLine();
+    void checkBoxBeforeAnyLoadDrawsEmptyChart();
+    void loadWithoutRecordsGivesEmptyChart();
+    void shortTimestampGivesShortLabel();
+    void denseBarsSpanEachPixelColumn_data();
+    void denseBarsSpanEachPixelColumn();
+    void denseChartDrawsOneBarPerColumn();
+    void zoomStaysInsideThePoints();
+    void doubleClickAndRedrawShowAllPoints();
+    void toolTipNamesThePoint();
+    void valueAxisUsesUserSeparator();
+};
+
+void FieldChartTest::labelStepForPoints_data() {
+    QTest::addColumn<int>("points");
+    QTest::addColumn<int>("step");
+    QTest::newRow("none") << 0 << 0;
+    QTest::newRow("40: the library's own") << 40 << 0;
+    QTest::newRow("41") << 41 << 1;
+    QTest::newRow("60: 1.5 to even") << 60 << 2;
+    QTest::newRow("100: 2.5 to even") << 100 << 2;
+    QTest::newRow("140: 3.5 to even") << 140 << 4;
+    QTest::newRow("180: 4.5 to even") << 180 << 4;
+    QTest::newRow("219") << 219 << 5;
+    QTest::newRow("1000") << 1000 << 25;
+    QTest::newRow("100000") << 100000 << 2500;
+}
+
+void FieldChartTest::labelStepForPoints() {
+    QFETCH(int, points);
+    QFETCH(int, step);
+    QCOMPARE(kelvra::LabelStepForPoints(points), step);
+}
+
+void FieldChartTest::labelSpacing_data() {
+    QTest::addColumn<int>("records");
+    QTest::addColumn<int>("step");
+    QTest::newRow("40") << 40 << 0;
+    QTest::newRow("41") << 41 << 1;
+    QTest::newRow("100") << 100 << 2;
+    QTest::newRow("140") << 140 << 4;
+}
+
+void FieldChartTest::labelSpacing() {
+    QFETCH(int, records);
+    QFETCH(int, step);
+    ViewerHarness viewer(kelvra::EpsProfile());
+    QVERIFY(viewer.Show());
+    viewer.LoadRecords(records);
+    kelvra::FieldChart& chart = viewer.Window().Chart();
+    QCOMPARE(chart.LabelStep(), step);
+    QCPAxis* axis = chart.Plot()->xAxis;
+    const QVector<double> ticks = axis->tickVector();
+    const QVector<QString> labels = axis->tickVectorLabels();
+    QVERIFY(ticks.size() >= 2);
+    for (int i = 0; i < ticks.size(); ++i) {
+        const int record = static_cast<int>(ticks[i]);
+        QCOMPARE(ticks[i], double(record));
+        QVERIFY(record >= 1 && record <= records);
+        QCOMPARE(labels[i], DumpBuilder::FixtureTime(record));
+    }
+    if (step > 0) {
+        // A tick and a label every `step` points, from the first point to the last.
+        QCOMPARE(ticks.first(), 1.0);
+        for (int i = 1; i < ticks.size(); ++i) QCOMPARE(ticks[i] - ticks[i - 1], double(step));
+        QVERIFY(ticks.last() + step > records);
+    } else {
+        // The library's own spacing: a few labels, evenly spaced, none crowded.
+        QVERIFY(ticks.size() <= 10);
+        for (int i = 2; i < ticks.size(); ++i) {
+            QCOMPARE(ticks[i] - ticks[i - 1], ticks[1] - ticks[0]);
+        }
+    }
+}
+
+void FieldChartTest::barsHoldEveryPoint() {
+    ViewerHarness viewer(kelvra::EpsProfile());
+    QVERIFY(viewer.Show());
+    viewer.LoadRecords(30);
+    viewer.Window().SelectField(8);
+    QCPBars* bars = Bars(viewer);
+    QVERIFY(bars && bars->visible());
+    QVERIFY(!Line(viewer)->visible());
+    QCOMPARE(bars->data()->size(), 30);
+    for (int r = 1; r <= 30; ++r) {
+        const QCPBarsData& point = *(bars->data()->constBegin() + (r - 1));
+        QCOMPARE(point.key, double(r));
+        QCOMPARE(point.value, DumpBuilder::FixtureValue(viewer.Profile(), r, 8));
+    }
+    QCOMPARE(bars->pen().width(), 1);
+}
+
+void FieldChartTest::lineHoldsEveryPoint() {
+    ViewerHarness viewer(kelvra::AdcsProfile());
+    QVERIFY(viewer.Show());
+    viewer.Find<QCheckBox>(QStringLiteral("Check1"))->setChecked(false);
+    viewer.LoadRecords(300);
+    QCPGraph* line = Line(viewer);
+    QVERIFY(line->visible());
+    QVERIFY(!Bars(viewer)->visible());
+    QCOMPARE(line->data()->size(), 300);
+    for (int r = 1; r <= 300; r += 37) {
+        const QCPGraphData& point = *(line->data()->constBegin() + (r - 1));
+        QCOMPARE(point.key, double(r));
+        QCOMPARE(point.value, DumpBuilder::FixtureValue(viewer.Profile(), r, 12));
+    }
+    // Much thicker than the bars' outline, and drawn fast all the same.
+    QVERIFY(line->pen().widthF() >= 3);
+    QVERIFY(viewer.Window().Chart().Plot()->plottingHints().testFlag(QCP::phFastPolylines));
+}
+
+void FieldChartTest::checkBoxSwitchesBarsAndLine() {
+    ViewerHarness viewer(kelvra::EpsProfile());
+    QVERIFY(viewer.Show());
+    viewer.LoadRecords(25);
+    viewer.Window().SelectField(20);
+    auto* check = viewer.Find<QCheckBox>(QStringLiteral("Check1"));
+    QTest::mouseClick(check, Qt::LeftButton, {}, QPoint(6, check->height() / 2));
+    QVERIFY(!check->isChecked());
+    QVERIFY(Line(viewer)->visible());
+    QVERIFY(!Bars(viewer)->visible());
+    QCOMPARE(Line(viewer)->data()->size(), 25);
+    QCOMPARE(Line(viewer)->data()->constBegin()->value,
+             DumpBuilder::FixtureValue(viewer.Profile(), 1, 20));
+
+    QTest::mouseClick(check, Qt::LeftButton, {}, QPoint(6, check->height() / 2));
+    QVERIFY(check->isChecked());
+    QVERIFY(Bars(viewer)->visible());
+    QCOMPARE(Bars(viewer)->data()->size(), 25);
+    QCOMPARE(Bars(viewer)->data()->constBegin()->value,
+             DumpBuilder::FixtureValue(viewer.Profile(), 1, 20));
+    QCOMPARE(viewer.Window().SelectedField(), 20);
+}
+
+void FieldChartTest::checkBoxBeforeAnyLoadDrawsEmptyChart() {
+    ViewerHarness viewer(kelvra::EpsProfile());
+    viewer.Find<QCheckBox>(QStringLiteral("Check1"))->setChecked(false);
+    QCOMPARE(viewer.Window().Chart().PointCount(), 0);
+    QCOMPARE(Line(viewer)->data()->size(), 0);
+    QVERIFY(Line(viewer)->visible());
+}
+
+void FieldChartTest::loadWithoutRecordsGivesEmptyChart() {
+    ViewerHarness viewer(kelvra::EpsProfile());
+    QVERIFY(viewer.Show());
+    viewer.LoadRecords(60);
+    QCOMPARE(viewer.Window().Chart().PointCount(), 60);
+    viewer.Window().LoadFile(
+        viewer.WriteFile(QStringLiteral("nothing.sql"), DumpBuilder(viewer.Profile()).Text()));
+    QCOMPARE(viewer.Window().Chart().PointCount(), 0);
+    QCOMPARE(Bars(viewer)->data()->size(), 0);
+    QCOMPARE(viewer.Window().Chart().LabelStep(), 0);
+}
+
+void FieldChartTest::shortTimestampGivesShortLabel() {
+    // A date value cut short: the label is what lies at characters 12 to 19.
+    ViewerHarness viewer(kelvra::EpsProfile());
+    QVERIFY(viewer.Show());
+    const QByteArray dump =
+        "INSERT INTO `EPS` VALUES (1,2,'2017-08-30 13:0',1,1),(2,2,'2017-08-30',1,1),"
+        "(3,2,'2017-08-30 14:15:16',1,1);\n";
+    viewer.Window().LoadFile(viewer.WriteFile(QStringLiteral("short.sql"), dump));
+    QCOMPARE(viewer.Window().Chart().PointCount(), 3);
+    const QVector<double> ticks = viewer.Window().Chart().Plot()->xAxis->tickVector();
+    const QVector<QString> labels = viewer.Window().Chart().Plot()->xAxis->tickVectorLabels();
+    QCOMPARE(ticks, (QVector<double>{1, 2, 3}));
+    for (int r = 1; r <= 3; ++r) {
+        const std::string_view timestamp = viewer.Store().Timestamp(r);
+        const std::string_view time =
+            timestamp.size() > 11 ? timestamp.substr(11, 8) : std::string_view();
+        QCOMPARE(labels[r - 1], QString::fromUtf8(time.data(), time.size()));
+    }
+    QCOMPARE(labels[2], QStringLiteral("14:15:16"));
+    QVERIFY(labels[0].startsWith(QStringLiteral("13:0")));
+}
+
+void FieldChartTest::denseBarsSpanEachPixelColumn_data() {
+    QTest::addColumn<int>("points");
+    QTest::addColumn<int>("columns");
+    QTest::addColumn<double>("lower");
+    QTest::addColumn<double>("upper");
+    QTest::newRow("all of 100000 on 600") << 100000 << 600 << 0.5 << 100000.5;
+    QTest::newRow("all of 601 on 600") << 601 << 600 << 0.5 << 601.5;
+    QTest::newRow("zoomed into 5000") << 5000 << 300 << 1234.5 << 3210.7;
+}
+
+void FieldChartTest::denseBarsSpanEachPixelColumn() {
+    QFETCH(int, points);
+    QFETCH(int, columns);
+    QFETCH(double, lower);
+    QFETCH(double, upper);
+    std::mt19937 random(7);
+    std::normal_distribution<double> noise(0, 50);
+    std::vector<double> values(points);
+    for (double& value : values) value = noise(random);
+
+    const kelvra::BarSeries series = kelvra::BarsForView(values, lower, upper, columns, 0.8);
+    const double width = (upper - lower) / columns;
+    QCOMPARE(series.Width, width);
+    QVERIFY(series.Bars.size() <= 2 * columns);
+    // Each column reaches from the smallest to the largest value of its points, and 0.
+    std::vector<double> high(columns, 0), low(columns, 0);
+    for (const QCPBarsData& bar : series.Bars) {
+        const int column = static_cast<int>(std::floor((bar.key - lower) / width));
+        QVERIFY(column >= 0 && column < columns);
+        high[column] = std::max(high[column], bar.value);
+        low[column] = std::min(low[column], bar.value);
+    }
+    std::vector<double> expectedHigh(columns, 0), expectedLow(columns, 0);
+    // Points whose place, r - 0.5 to r + 0.5, reaches into the range.
+    const int first = std::max(1, static_cast<int>(std::floor(lower - 0.5)) + 1);
+    const int last = std::min(points, static_cast<int>(std::ceil(upper + 0.5)) - 1);
+    for (int r = first; r <= last; ++r) {
+        const int column =
+            std::clamp(static_cast<int>(std::floor((r - lower) / width)), 0, columns - 1);
+        expectedHigh[column] = std::max(expectedHigh[column], values[r - 1]);
+        expectedLow[column] = std::min(expectedLow[column], values[r - 1]);
+    }
+    for (int column = 0; column < columns; ++column) {
+        QCOMPARE(high[column], expectedHigh[column]);
+        QCOMPARE(low[column], expectedLow[column]);
+    }
+}
+
+void FieldChartTest::denseChartDrawsOneBarPerColumn() {
+    ViewerHarness viewer(kelvra::HighFreqProfile());
+    QVERIFY(viewer.Show());
+    viewer.LoadRecords(5000, QStringLiteral("dense.sql"), 30);
+    QCustomPlot* plot = viewer.Window().Chart().Plot();
+    const int pixels = plot->axisRect()->width();
+    QVERIFY(pixels > 100);
+    QCPBars* bars = Bars(viewer);
+    QVERIFY(bars->data()->size() <= 2 * pixels);
+    QVERIFY(bars->data()->size() >= pixels / 2);
+    // The tallest bar is the largest value of all.
+    double tallest = 0;
+    for (auto it = bars->data()->constBegin(); it != bars->data()->constEnd(); ++it) {
+        tallest = std::max(tallest, it->value);
+    }
+    QCOMPARE(tallest, DumpBuilder::FixtureValue(viewer.Profile(), 5000, 26));
+
+    // Zoomed in until the points fit the pixels: one plain bar per point again.
+    plot->xAxis->setRange(100.5, 200.5);
+    QCOMPARE(bars->data()->size(), 100);
+    QCOMPARE(bars->data()->constBegin()->key, 101.0);
+    QCOMPARE(bars->width(), 0.8);
+}
+
+void FieldChartTest::zoomStaysInsideThePoints() {
+    ViewerHarness viewer(kelvra::EpsProfile());
+    QVERIFY(viewer.Show());
+    viewer.LoadRecords(200);
+    QCPAxis* axis = viewer.Window().Chart().Plot()->xAxis;
+    QCOMPARE(axis->range(), QCPRange(0.5, 200.5));
+
+    axis->setRange(-50, 30);  // panned past the first point
+    QCOMPARE(axis->range(), QCPRange(0.5, 80.5));
+    axis->setRange(150, 400);  // past the last
+    QCOMPARE(axis->range(), QCPRange(0.5, 200.5));
+    axis->setRange(10, 10.2);  // narrower than a point
+    QCOMPARE(axis->range().size(), 1.0);
+
+    // Zoomed in, labels keep the rule for the points in view.
+    axis->setRange(20.5, 120.5);
+    viewer.Window().Chart().Plot()->replot();
+    const QVector<double> ticks = axis->tickVector();
+    QVERIFY(ticks.size() >= 2);
+    QCOMPARE(ticks[1] - ticks[0], 2.0);                // 100 points in view
+    QCOMPARE(viewer.Window().Chart().LabelStep(), 5);  // the whole chart's step stays
+}
+
+void FieldChartTest::doubleClickAndRedrawShowAllPoints() {
+    ViewerHarness viewer(kelvra::EpsProfile());
+    QVERIFY(viewer.Show());
+    viewer.LoadRecords(120);
+    QCustomPlot* plot = viewer.Window().Chart().Plot();
+    plot->xAxis->setRange(30, 60);
+    QTest::mouseDClick(plot, Qt::LeftButton, {}, plot->axisRect()->center());
+    QCOMPARE(plot->xAxis->range(), QCPRange(0.5, 120.5));
+
+    plot->xAxis->setRange(30, 60);
+    viewer.Window().SelectField(9);
+    QCOMPARE(plot->xAxis->range(), QCPRange(0.5, 120.5));
+
+    // The wheel zooms the record axis only.
+    const QCPRange values = plot->yAxis->range();
+    const QPoint centre = plot->axisRect()->center();
+    QWheelEvent wheel(centre, plot->mapToGlobal(centre), QPoint(), QPoint(0, 120), Qt::NoButton,
+                      Qt::NoModifier, Qt::NoScrollPhase, false);
+    QCoreApplication::sendEvent(plot, &wheel);
+    QVERIFY(plot->xAxis->range().size() < 120);
+    QCOMPARE(plot->yAxis->range(), values);
+}
+
+void FieldChartTest::toolTipNamesThePoint() {
+    ViewerHarness viewer(kelvra::EpsProfile(), QStringLiteral(","));
+    QVERIFY(viewer.Show());
+    viewer.LoadRecords(50);
+    kelvra::FieldChart& chart = viewer.Window().Chart();
+    QCustomPlot* plot = chart.Plot();
+    const double value = DumpBuilder::FixtureValue(viewer.Profile(), 17, 12);
+    const QString expected =
+        QStringLiteral("Record 17, %1\n17012,25").arg(DumpBuilder::FixtureTime(17));
+
+    // Bars: anywhere on the bar.
+    const int x = qRound(plot->xAxis->coordToPixel(17));
+    const int middle = qRound(plot->yAxis->coordToPixel(value / 2));
+    QCOMPARE(chart.PointTipAt(QPoint(x, middle)), expected);
+
+    // Line: near the point itself.
+    viewer.Find<QCheckBox>(QStringLiteral("Check1"))->setChecked(false);
+    const int top = qRound(plot->yAxis->coordToPixel(value));
+    QCOMPARE(chart.PointTipAt(QPoint(x + 1, top + 2)), expected);
+    QCOMPARE(chart.PointTipAt(QPoint(x, top + 40)), QString());
+    QCOMPARE(chart.PointTipAt(QPoint(x, qRound(plot->yAxis->coordToPixel(value * 3)))), QString());
+}
+
+void FieldChartTest::valueAxisUsesUserSeparator() {
+    ViewerHarness viewer(kelvra::EpsProfile(), QStringLiteral(","));
+    QVERIFY(viewer.Show());
+    viewer.LoadRecords(50);
+    QCPAxis* axis = viewer.Window().Chart().Plot()->yAxis;
+    // Values up to 50012.25: whole thousands, written without grouping.
+    QVERIFY(axis->tickVectorLabels().contains(QStringLiteral("10000")));
+    // "OBC" runs from 0 to 2: halves written with the comma.
+    viewer.Window().SelectField(4);
+    bool anyComma = false;
+    for (const QString& label : axis->tickVectorLabels()) {
+        QVERIFY2(!label.contains('.'), qPrintable(label));
+        anyComma = anyComma || label.contains(',');
+    }
+    QVERIFY(anyComma);
+}
+
+QTEST_MAIN(FieldChartTest)
+#include "test_field_chart.moc"

@@ -1,0 +1,232 @@
+// The navigator HScroll1, the record box Text2 and the value panel: what a load, a move, the
+// keyboard and a drag of the thumb show.
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QScrollBar>
+#include <QTest>
+
+#include "field_chart.h"
+#include "record_navigator.h"
+#include "viewer_harness.h"
+
+using kelvra::test::DumpBuilder;
+using kelvra::test::ViewerHarness;
+
+namespace {
+
+// Fails unless every value box of `viewer` and Label3 show `record`.
+void VerifyShowsRecord(ViewerHarness& viewer, int record) {
+    for (int field = 0; field < viewer.Profile().FieldCount; ++field) {
+        auto* box = viewer.Find<QLineEdit>(QStringLiteral("Text1_%1").arg(field));
+        QVERIFY(box);
+        QCOMPARE(box->text(), viewer.ExpectedValueText(record, field));
+    }
+    QCOMPARE(viewer.Find<QLabel>(QStringLiteral("Label3"))->text(),
+             DumpBuilder::FixtureTimestamp(record));
+}
+
+QString RecordBoxText(ViewerHarness& viewer) {
+    return viewer.Find<QLineEdit>(QStringLiteral("Text2"))->text();
+}
+
+QScrollBar* Navigator(ViewerHarness& viewer) {
+    return viewer.Find<QScrollBar>(QStringLiteral("HScroll1"));
+}
+
+}  // namespace
+
+class RecordNavigatorTest : public QObject {
+    Q_OBJECT
+
+  private slots:
+    void firstLoadShowsRecordOne();
+    void loadKeepsPositionInsideNewCount();
+    void loadWithoutRecordsKeepsWhatIsShown();
+    void nothingToShowBeforeFirstLoad();
+    void singleRecord();
+    void stepShowsNextRecord();
+    void trackClickStepsOneRecord();
+    void thumbDragShowsNothingUntilReleased();
+    void keyboard_data();
+    void keyboard();
+    void wholeNumbersAndTwoDecimals();
+    void userDecimalSeparator();
+    void highFreqCountAbove32767();
+};
+
+void RecordNavigatorTest::firstLoadShowsRecordOne() {
+    ViewerHarness viewer(kelvra::EpsProfile());
+    viewer.LoadRecords(200);
+    QCOMPARE(RecordBoxText(viewer), QStringLiteral("#1 / 200"));
+    QCOMPARE(Navigator(viewer)->maximum(), 200);
+    VerifyShowsRecord(viewer, 1);
+}
+
+void RecordNavigatorTest::loadKeepsPositionInsideNewCount() {
+    ViewerHarness viewer(kelvra::EpsProfile());
+    viewer.LoadRecords(200, QStringLiteral("first.sql"));
+    Navigator(viewer)->setValue(50);
+    QCOMPARE(RecordBoxText(viewer), QStringLiteral("#50 / 200"));
+    VerifyShowsRecord(viewer, 50);
+
+    viewer.LoadRecords(200, QStringLiteral("again.sql"));
+    QCOMPARE(RecordBoxText(viewer), QStringLiteral("#50 / 200"));
+    VerifyShowsRecord(viewer, 50);
+
+    viewer.LoadRecords(30, QStringLiteral("short.sql"));
+    QCOMPARE(RecordBoxText(viewer), QStringLiteral("#30 / 30"));
+    QCOMPARE(Navigator(viewer)->value(), 30);
+    VerifyShowsRecord(viewer, 30);
+}
+
+void RecordNavigatorTest::loadWithoutRecordsKeepsWhatIsShown() {
+    ViewerHarness viewer(kelvra::EpsProfile());
+    viewer.LoadRecords(200);
+    Navigator(viewer)->setValue(5);
+    const QString before = viewer.Find<QLineEdit>(QStringLiteral("Text1_12"))->text();
+
+    viewer.Window().LoadFile(
+        viewer.WriteFile(QStringLiteral("empty.sql"), DumpBuilder(viewer.Profile()).Text()));
+    QCOMPARE(viewer.Store().RecordCount(), 0);
+    QCOMPARE(RecordBoxText(viewer), QStringLiteral("#5 / 200"));
+    QCOMPARE(viewer.Find<QLineEdit>(QStringLiteral("Text1_12"))->text(), before);
+
+    // Moving the navigator now changes nothing that is shown.
+    Navigator(viewer)->triggerAction(QAbstractSlider::SliderSingleStepAdd);
+    QCOMPARE(RecordBoxText(viewer), QStringLiteral("#5 / 200"));
+    QCOMPARE(viewer.Find<QLineEdit>(QStringLiteral("Text1_12"))->text(), before);
+    QVERIFY(Navigator(viewer)->value() >= 1);
+}
+
+void RecordNavigatorTest::nothingToShowBeforeFirstLoad() {
+    ViewerHarness viewer(kelvra::EpsProfile());
+    QVERIFY(viewer.Show());
+    Navigator(viewer)->setFocus();
+    QTest::keyClick(Navigator(viewer), Qt::Key_End);
+    QTest::keyClick(Navigator(viewer), Qt::Key_Right);
+    viewer.Window().Navigator().RefreshNavigator();
+    QCOMPARE(Navigator(viewer)->value(), 1);
+    QCOMPARE(RecordBoxText(viewer), QString());
+    QCOMPARE(viewer.Find<QLineEdit>(QStringLiteral("Text1_12"))->text(), QString());
+    QCOMPARE(viewer.Find<QLabel>(QStringLiteral("Label3"))->text(), QString());
+}
+
+void RecordNavigatorTest::singleRecord() {
+    ViewerHarness viewer(kelvra::AdcsProfile());
+    viewer.LoadRecords(1);
+    QCOMPARE(RecordBoxText(viewer), QStringLiteral("#1 / 1"));
+    QCOMPARE(Navigator(viewer)->minimum(), 1);
+    QCOMPARE(Navigator(viewer)->maximum(), 1);
+    VerifyShowsRecord(viewer, 1);
+}
+
+void RecordNavigatorTest::stepShowsNextRecord() {
+    ViewerHarness viewer(kelvra::AdcsProfile());
+    viewer.LoadRecords(10);
+    Navigator(viewer)->triggerAction(QAbstractSlider::SliderSingleStepAdd);
+    QCOMPARE(RecordBoxText(viewer), QStringLiteral("#2 / 10"));
+    VerifyShowsRecord(viewer, 2);  // every box, the unseen ones of fields 0 to 2 included
+}
+
+void RecordNavigatorTest::trackClickStepsOneRecord() {
+    ViewerHarness viewer(kelvra::EpsProfile());
+    viewer.LoadRecords(100);
+    Navigator(viewer)->triggerAction(QAbstractSlider::SliderPageStepAdd);
+    QCOMPARE(RecordBoxText(viewer), QStringLiteral("#2 / 100"));
+    Navigator(viewer)->triggerAction(QAbstractSlider::SliderPageStepSub);
+    QCOMPARE(RecordBoxText(viewer), QStringLiteral("#1 / 100"));
+}
+
+void RecordNavigatorTest::thumbDragShowsNothingUntilReleased() {
+    ViewerHarness viewer(kelvra::EpsProfile());
+    viewer.LoadRecords(100);
+    QScrollBar* navigator = Navigator(viewer);
+    // What the scroll bar does while its thumb is dragged, and when it is let go.
+    navigator->setSliderDown(true);
+    navigator->setSliderPosition(40);
+    navigator->setSliderPosition(60);
+    QCOMPARE(RecordBoxText(viewer), QStringLiteral("#1 / 100"));
+    VerifyShowsRecord(viewer, 1);
+    navigator->setSliderDown(false);
+    QCOMPARE(RecordBoxText(viewer), QStringLiteral("#60 / 100"));
+    VerifyShowsRecord(viewer, 60);
+}
+
+void RecordNavigatorTest::keyboard_data() {
+    QTest::addColumn<int>("start");
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("expected");
+    QTest::newRow("Left") << 20 << int(Qt::Key_Left) << 19;
+    QTest::newRow("Right") << 20 << int(Qt::Key_Right) << 21;
+    QTest::newRow("PageUp") << 20 << int(Qt::Key_PageUp) << 10;
+    QTest::newRow("PageDown") << 20 << int(Qt::Key_PageDown) << 30;
+    QTest::newRow("Home") << 20 << int(Qt::Key_Home) << 1;
+    QTest::newRow("End") << 20 << int(Qt::Key_End) << 200;
+    QTest::newRow("PageUp near the start") << 5 << int(Qt::Key_PageUp) << 1;
+    QTest::newRow("PageDown near the end") << 195 << int(Qt::Key_PageDown) << 200;
+    QTest::newRow("Left at the start") << 1 << int(Qt::Key_Left) << 1;
+}
+
+void RecordNavigatorTest::keyboard() {
+    QFETCH(int, start);
+    QFETCH(int, key);
+    QFETCH(int, expected);
+    ViewerHarness viewer(kelvra::EpsProfile());
+    QVERIFY(viewer.Show());
+    viewer.LoadRecords(200);
+    QScrollBar* navigator = Navigator(viewer);
+    navigator->setValue(start);
+    navigator->setFocus();
+    QTest::keyClick(navigator, static_cast<Qt::Key>(key));
+    QCOMPARE(navigator->value(), expected);
+    QCOMPARE(RecordBoxText(viewer), QStringLiteral("#%1 / 200").arg(expected));
+    VerifyShowsRecord(viewer, expected);
+}
+
+void RecordNavigatorTest::wholeNumbersAndTwoDecimals() {
+    ViewerHarness viewer(kelvra::EpsProfile());
+    viewer.LoadRecords(3);
+    Navigator(viewer)->setValue(3);
+    // Field 21 is a whole-number field, 12 is not; the unseen field 0 shows two decimals.
+    QCOMPARE(viewer.Find<QLineEdit>(QStringLiteral("Text1_21"))->text(), QStringLiteral("3021"));
+    QCOMPARE(viewer.Find<QLineEdit>(QStringLiteral("Text1_12"))->text(), QStringLiteral("3012.25"));
+    QCOMPARE(viewer.Find<QLineEdit>(QStringLiteral("Text1_0"))->text(), QStringLiteral("3000.25"));
+    QCOMPARE(viewer.Find<QLineEdit>(QStringLiteral("Text1_2"))->text(), QStringLiteral("0.00"));
+}
+
+void RecordNavigatorTest::userDecimalSeparator() {
+    ViewerHarness viewer(kelvra::EpsProfile(), QStringLiteral(","));
+    viewer.LoadRecords(2);
+    QCOMPARE(viewer.Find<QLineEdit>(QStringLiteral("Text1_12"))->text(), QStringLiteral("1012,25"));
+    QCOMPARE(viewer.Find<QLineEdit>(QStringLiteral("Text1_21"))->text(), QStringLiteral("1021"));
+}
+
+void RecordNavigatorTest::highFreqCountAbove32767() {
+    ViewerHarness viewer(kelvra::HighFreqProfile());
+    QVERIFY(viewer.Show());
+    constexpr int kRecords = 40000;
+    // Short rows keep the fixture small; the values they don't reach are 0.
+    constexpr int kValuesPerRow = 4;
+    viewer.LoadRecords(kRecords, QStringLiteral("highfreq.sql"), kValuesPerRow);
+    QCOMPARE(viewer.Store().RecordCount(), kRecords);
+    QCOMPARE(Navigator(viewer)->maximum(), kRecords);
+    QCOMPARE(RecordBoxText(viewer), QStringLiteral("#1 / 40000"));
+
+    QScrollBar* navigator = Navigator(viewer);
+    navigator->setFocus();
+    QTest::keyClick(navigator, Qt::Key_End);
+    QCOMPARE(RecordBoxText(viewer), QStringLiteral("#40000 / 40000"));
+    QCOMPARE(viewer.Find<QLineEdit>(QStringLiteral("Text1_3"))->text(),
+             viewer.ExpectedValueText(kRecords, 3));
+    QCOMPARE(viewer.Find<QLabel>(QStringLiteral("Label3"))->text(),
+             DumpBuilder::FixtureTimestamp(kRecords));
+    navigator->setValue(32768);
+    QCOMPARE(RecordBoxText(viewer), QStringLiteral("#32768 / 40000"));
+    QCOMPARE(viewer.Find<QLineEdit>(QStringLiteral("Text1_0"))->text(),
+             viewer.ExpectedValueText(32768, 0));
+    QCOMPARE(viewer.Window().Chart().PointCount(), kRecords);
+}
+
+QTEST_MAIN(RecordNavigatorTest)
+#include "test_record_navigator.moc"

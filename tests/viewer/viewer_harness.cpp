@@ -1,0 +1,45 @@
+#include "viewer_harness.h"
+
+#include <QFile>
+#include <QTest>
+
+#include "kelvra/value_text.h"
+
+namespace kelvra::test {
+
+ViewerHarness::ViewerHarness(const TelemetryProfile& profile, const QString& decimalSeparator,
+                             const std::optional<QByteArray>& settings)
+    : profile_(profile), decimalSeparator_(decimalSeparator), store_(profile) {
+    if (settings) {
+        QFile file(programFolder_.filePath(QStringLiteral("conf.ini")));
+        if (file.open(QIODevice::WriteOnly)) file.write(*settings);
+    }
+    window_ = std::make_unique<MainWindow>(profile_, store_, platform_, programFolder_.path(),
+                                           decimalSeparator_);
+}
+
+bool ViewerHarness::Show() {
+    window_->show();
+    return QTest::qWaitForWindowExposed(window_.get());
+}
+
+QString ViewerHarness::WriteFile(const QString& fileName, const QByteArray& text) {
+    const QString path = dataFolder_.filePath(fileName);
+    QFile file(path);
+    if (file.open(QIODevice::WriteOnly | QIODevice::Truncate)) file.write(text);
+    return path;
+}
+
+LoadSummary ViewerHarness::LoadRecords(int count, const QString& fileName, int valuesPerRow) {
+    DumpBuilder dump(profile_);
+    dump.AddRecords(count, valuesPerRow);
+    return window_->LoadFile(WriteFile(fileName, dump.Text()));
+}
+
+QString ViewerHarness::ExpectedValueText(int record, int index) const {
+    return QString::fromStdString(ValueText(profile_, index,
+                                            DumpBuilder::FixtureValue(profile_, record, index),
+                                            decimalSeparator_.toStdString()));
+}
+
+}  // namespace kelvra::test

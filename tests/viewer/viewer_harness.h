@@ -1,0 +1,61 @@
+// One viewer window under test: its profile's record store, a fake desktop, a program folder
+// (with an optional conf.ini) and a data folder for dumps, all temporary.
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QTemporaryDir>
+#include <memory>
+#include <optional>
+
+#include "dump_builder.h"
+#include "fake_viewer_platform.h"
+#include "kelvra/record_store.h"
+#include "kelvra/sql_dump_loader.h"
+#include "main_window.h"
+
+namespace kelvra::test {
+
+class ViewerHarness {
+  public:
+    // `settings`: the text of conf.ini in the program folder, or none for no such file.
+    explicit ViewerHarness(const TelemetryProfile& profile,
+                           const QString& decimalSeparator = QStringLiteral("."),
+                           const std::optional<QByteArray>& settings = std::nullopt);
+
+    const TelemetryProfile& Profile() const { return profile_; }
+    RecordStore& Store() { return store_; }
+    FakeViewerPlatform& Platform() { return platform_; }
+    MainWindow& Window() { return *window_; }
+    QString ProgramFolder() const { return programFolder_.path(); }
+    QString DataFolder() const { return dataFolder_.path(); }
+
+    // Shows the window and waits until it is exposed; false when it never was.
+    bool Show();
+
+    // Writes `text` as `fileName` in the data folder and returns its path.
+    QString WriteFile(const QString& fileName, const QByteArray& text);
+    // Writes a dump of `count` fixture records as `fileName` and loads it through the window.
+    LoadSummary LoadRecords(int count, const QString& fileName = QStringLiteral("dump.sql"),
+                            int valuesPerRow = 0);
+
+    // The window's child named `name`, or nullptr.
+    template <typename Widget>
+    Widget* Find(const QString& name) const {
+        return window_->findChild<Widget*>(name);
+    }
+
+    // The value text that `record`'s value `index` shows in this window.
+    QString ExpectedValueText(int record, int index) const;
+
+  private:
+    const TelemetryProfile& profile_;
+    QString decimalSeparator_;
+    QTemporaryDir programFolder_;
+    QTemporaryDir dataFolder_;
+    RecordStore store_;
+    FakeViewerPlatform platform_;
+    std::unique_ptr<MainWindow> window_;
+};
+
+}  // namespace kelvra::test

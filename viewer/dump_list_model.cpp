@@ -1,0 +1,160 @@
+#include "dump_list_model.h"
+
+#include <QApplication>
+#include <QFontMetrics>
+#include <QStyle>
+#include <cstring>
+#include <limits>
+#include <utility>
+
+#include "file_bytes_text.h"
+
+namespace kelvra {
+namespace {
+
+constexpr std::string_view kSeparator = " | ";
+
+std::size_t DigitCount(std::int64_t number) {
+    std::size_t digits = number < 0 ? 2 : 1;  // the minus sign counts
+    for (std::uint64_t rest = number < 0 ? 0 - static_cast<std::uint64_t>(number)
+                                         : static_cast<std::uint64_t>(number);
+         rest >= 10; rest /= 10) {
+        ++digits;
+    }
+    return digits;
+}
+
+bool SameBytes(const DumpText& a, const DumpText& b) {
+    const std::string_view left = a.View();
+    const std::string_view right = b.View();
+    return left.size() == right.size() &&
+           (left.empty() || left.data() == right.data() ||
+            std::memcmp(left.data(), right.data(), left.size()) == 0);
+}
+
+// Room the item delegate keeps between the text and the item's left and right edges.
+int TextMargins() {
+    const QStyle* style = QApplication::style();
+    const int focusMargin = style != nullptr ? style->pixelMetric(QStyle::PM_FocusFrameHMargin) : 2;
+    return 2 * (focusMargin + 1) + 2;
+}
+
+}  // namespace
+
+DumpListModel::DumpListModel(QObject* parent) : QAbstractListModel(parent) {}
+
+void DumpListModel::SetFont(const QFont& font) {
+    font_ = font;
+    UpdateSizeHint();
+    if (shownLines_ > 0) {
+        emit dataChanged(index(0), index(shownLines_ - 1), {Qt::SizeHintRole});
+    }
+}
+
+void DumpListModel::BeginFile() {
+    lines_.resize(static_cast<std::size_t>(shownLines_));
+}
+
+void DumpListModel::AppendRow(std::int64_t rowNumber, std::string_view rowText) {
+    // Qt counts rows with int: lines past that count could never be shown.
+    if (lines_.size() >= static_cast<std::size_t>(std::numeric_limits<int>::max())) return;
+    const std::size_t length =
+        std::min<std::size_t>(rowText.size(), std::numeric_limits<std::uint32_t>::max());
+    lines_.push_back(Line{rowNumber, reinterpret_cast<std::uintptr_t>(rowText.data()),
+                          static_cast<std::uint32_t>(length), 0});
+}
+
+void DumpListModel::EndFile(std::shared_ptr<const DumpText> text) {
+    const auto first = static_cast<std::size_t>(shownLines_);
+    if (text == nullptr || lines_.size() == first) {
+        lines_.resize(first);
+        return;
+    }
+
+    const std::string_view bytes = text->View();
+    const auto begin = reinterpret_cast<std::uintptr_t>(bytes.data());
+
+    // Turn addresses into offsets, dropping rows that don't lie inside the text.
+    std::size_t kept = first;
+    std::size_t longest = longestLength_;
+    int longestAt = longestLine_;
+    for (std::size_t i = first; i < lines_.size(); ++i) {
+        Line line = lines_[i];
+        const std::uintptr_t address = line.Offset;
+        if (address < begin || address - begin > bytes.size() ||
+            line.Length > bytes.size() - (address - begin)) {
+            continue;
+        }
+        line.Offset = address - begin;
+        const std::size_t length = DigitCount(line.RowNumber) + kSeparator.size() + line.Length;
+        if (longestAt < 0 || length > longest) {
+            longest = length;
+            longestAt = static_cast<int>(kept);
+        }
+        lines_[kept++] = line;
+    }
+    lines_.resize(kept);
+    if (kept == first) return;
+    const std::uint32_t textIndex = KeepText(std::move(text));
+    for (std::size_t i = first; i < kept; ++i) lines_[i].Text = textIndex;
+
+    beginInsertRows(QModelIndex(), static_cast<int>(first), static_cast<int>(kept - 1));
+    shownLines_ = static_cast<int>(kept);
+    const bool widthGrew = longestAt != longestLine_;
+    longestLength_ = longest;
+    longestLine_ = longestAt;
+    if (widthGrew) UpdateSizeHint();
+    endInsertRows();
+    // Uniform item sizes: the lines shown before take the new width as well.
+    if (widthGrew && first > 0) {
+        emit dataChanged(index(0), index(static_cast<int>(first) - 1), {Qt::SizeHintRole});
+    }
+}
+
+std::uint32_t DumpListModel::KeepText(std::shared_ptr<const DumpText> text) {
+    // A reload of the same file (a day choice, a repeated open) brings the same bytes again.
+    for (std::size_t i = texts_.size(); i-- > 0;) {
+        if (SameBytes(*texts_[i], *text)) return static_cast<std::uint32_t>(i);
+    }
+    texts_.push_back(std::move(text));
+    return static_cast<std::uint32_t>(texts_.size() - 1);
+}
+
+int DumpListModel::rowCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : shownLines_;
+}
+
+QVariant DumpListModel::data(const QModelIndex& index, int role) const {
+    if (!index.isValid() || index.row() < 0 || index.row() >= shownLines_) return {};
+    switch (role) {
+        case Qt::DisplayRole:
+            return LineText(index.row());
+        case Qt::SizeHintRole:
+            return sizeHint_.isValid() ? QVariant(sizeHint_) : QVariant();
+        default:
+            return {};
+    }
+}
+
+QString DumpListModel::LineText(int line) const {
+    if (line < 0 || line >= shownLines_) return {};
+    const Line& entry = lines_[static_cast<std::size_t>(line)];
+    return QString::number(entry.RowNumber) + QLatin1String(kSeparator.data(), kSeparator.size()) +
+           TextFromFileBytes(RowTextOf(entry));
+}
+
+std::string_view DumpListModel::RowTextOf(const Line& line) const {
+    return texts_[line.Text]->View().substr(line.Offset, line.Length);
+}
+
+void DumpListModel::UpdateSizeHint() {
+    if (longestLine_ < 0 || longestLine_ >= shownLines_) {
+        sizeHint_ = QSize();
+        return;
+    }
+    const QFontMetrics metrics(font_);
+    sizeHint_ =
+        QSize(metrics.horizontalAdvance(LineText(longestLine_)) + TextMargins(), metrics.height());
+}
+
+}  // namespace kelvra

@@ -1,0 +1,77 @@
+// The lines of the Dump list: one line "<row number> | <row text>" per row read by any load,
+// in the order read. The list is never emptied and can reach millions of lines, so the model
+// keeps each loaded file's text once and every line as a small index entry into that text;
+// line texts are made only when the view asks for them.
+#pragma once
+
+#include <QAbstractListModel>
+#include <QFont>
+#include <QSize>
+#include <cstddef>
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <string_view>
+#include <vector>
+
+#include "kelvra/dump_text.h"
+
+namespace kelvra {
+
+class DumpListModel : public QAbstractListModel {
+    Q_OBJECT
+
+  public:
+    explicit DumpListModel(QObject* parent = nullptr);
+
+    // The font of the list that shows the model; the size hint is measured with it.
+    void SetFont(const QFont& font);
+
+    // Starts collecting the rows of one load. Rows collected but not yet handed over by
+    // EndFile are dropped.
+    void BeginFile();
+    // Collects one row. `rowText` must point into the text that EndFile receives for this
+    // load (the loader's row texts do); only the pointer and length are kept until then.
+    void AppendRow(std::int64_t rowNumber, std::string_view rowText);
+    // Ends the load: keeps `text` (once, however many rows point into it; a text equal byte
+    // for byte to one already kept is not kept twice) and shows the collected rows at the
+    // end of the list with one row insertion. Rows whose text does not lie inside `text`
+    // are dropped; with a null `text` every collected row is dropped.
+    void EndFile(std::shared_ptr<const DumpText> text);
+
+    int rowCount(const QModelIndex& parent = QModelIndex()) const override;
+    // Qt::DisplayRole: the line text. Qt::SizeHintRole: the size of the longest line in the
+    // model's font, the same for every line (the list uses uniform item sizes).
+    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+
+    // The text of line `line` (0-based); empty outside the list.
+    QString LineText(int line) const;
+    // How many file texts are kept.
+    std::size_t KeptTextCount() const { return texts_.size(); }
+
+  private:
+    // One line. While a load is collecting, `Offset` holds the row text's address; EndFile
+    // turns it into an offset into the file text.
+    struct Line {
+        std::int64_t RowNumber;
+        std::uint64_t Offset;
+        std::uint32_t Length;
+        std::uint32_t Text;  // index into texts_
+    };
+
+    std::uint32_t KeepText(std::shared_ptr<const DumpText> text);
+    std::string_view RowTextOf(const Line& line) const;
+    void UpdateSizeHint();
+
+    std::vector<std::shared_ptr<const DumpText>> texts_;
+    // Shown lines first, then the lines of the load being collected. A deque grows without
+    // copying what it holds, and so without holding it twice meanwhile.
+    std::deque<Line> lines_;
+    int shownLines_ = 0;
+    int longestLine_ = -1;  // index of the line with the most characters
+    std::size_t longestLength_ = 0;
+    QFont font_;
+    QSize sizeHint_;
+};
+
+}  // namespace kelvra

@@ -1,0 +1,232 @@
+#include "main_window.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QFile>
+#include <QLabel>
+#include <QLayout>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QScreen>
+#include <QScrollBar>
+#include <stdexcept>
+
+#include "field_chart.h"
+#include "field_grid.h"
+#include "field_grid_layout.h"
+#include "kelvra/csv_export.h"
+#include "kelvra/field_labels.h"
+#include "kelvra/startup_settings.h"
+#include "kelvra/tlm_report.h"
+#include "record_navigator.h"
+#include "viewer_platform.h"
+#include "window_fonts.h"
+#include "window_icon.h"
+#include "window_load_listener.h"
+
+namespace kelvra {
+namespace {
+
+const QColor kStatusTextColour(128, 128, 128);
+
+const FieldGridLayout& LayoutOf(const TelemetryProfile& profile) {
+    const FieldGridLayout* layout = FieldGridLayout::Find(profile.TableName);
+    if (!layout) throw std::invalid_argument("no window layout for this telemetry table");
+    return *layout;
+}
+
+QString FromLocalPath(const std::string& text) {
+    return QFile::decodeName(QByteArray::fromStdString(text));
+}
+
+std::string ToLocalPath(const QString& path) {
+    return QFile::encodeName(path).toStdString();
+}
+
+// A borderless, read-only text box on the window's background.
+void MakeBorderlessReadOnly(QLineEdit* box) {
+    box->setReadOnly(true);
+    box->setFrame(false);
+    QPalette palette = box->palette();
+    palette.setColor(QPalette::Base, FieldGrid::kWindowColour);
+    box->setPalette(palette);
+}
+
+}  // namespace
+
+MainWindow::MainWindow(const TelemetryProfile& profile, RecordStore& store,
+                       ViewerPlatform& platform, const QString& programFolder,
+                       const QString& decimalSeparator, QWidget* parent)
+    : QMainWindow(parent),
+      profile_(profile),
+      store_(store),
+      platform_(platform),
+      layout_(LayoutOf(profile)),
+      decimalSeparator_(decimalSeparator.toStdString()) {
+    setObjectName(QStringLiteral("Form1"));
+    setWindowTitle(QString::fromUtf8(profile.WindowTitle.data(),
+                                     static_cast<qsizetype>(profile.WindowTitle.size())));
+    setWindowIcon(WindowIcon());
+    // Fixed single border: minimize and close, no maximize.
+    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                   Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
+                   Qt::WindowCloseButtonHint);
+    setFont(WindowFont(8.25));
+    QPalette palette = this->palette();
+    palette.setColor(QPalette::Window, FieldGrid::kWindowColour);
+    palette.setColor(QPalette::Button, FieldGrid::kWindowColour);
+    setPalette(palette);
+
+    const WindowGeometry& geometry = layout_.Geometry();
+    client_ = new QWidget(this);
+    client_->setObjectName(QStringLiteral("ClientArea"));
+    client_->setFixedSize(geometry.Client);
+    setCentralWidget(client_);
+
+    grid_ = new FieldGrid(profile_, layout_, client_);
+    connect(grid_, &FieldGrid::FieldClicked, this, &MainWindow::SelectField);
+
+    timestampLabel_ = new QLabel(client_);
+    timestampLabel_->setObjectName(QStringLiteral("Label3"));
+    timestampLabel_->setGeometry(geometry.Label3);
+    timestampLabel_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    timestampLabel_->setFont(WindowFont(8.25, true));
+
+    chart_ = new FieldChart(store_, decimalSeparator, client_);
+    chart_->SetGeometry(geometry.Frame1, geometry.Chart, geometry.Check1);
+    connect(chart_, &FieldChart::StyleToggled, this, [this] { DrawFieldChart(selectedField_); });
+
+    navigator_ =
+        new RecordNavigator(profile_, store_, *grid_, *timestampLabel_, decimalSeparator, client_);
+    BuildBottomRow();
+    BuildMenus();
+    layout()->setSizeConstraint(QLayout::SetFixedSize);
+
+    RunStartup(programFolder);
+}
+
+void MainWindow::BuildBottomRow() {
+    const WindowGeometry& geometry = layout_.Geometry();
+    screenshotButton_ = new QPushButton(QStringLiteral("S"), client_);
+    screenshotButton_->setObjectName(QStringLiteral("Command1"));
+    screenshotButton_->setGeometry(geometry.Command1);
+
+    statusLine_ = new QLineEdit(client_);
+    statusLine_->setObjectName(QStringLiteral("Text4"));
+    statusLine_->setGeometry(geometry.Text4);
+    MakeBorderlessReadOnly(statusLine_);
+    QPalette palette = statusLine_->palette();
+    palette.setColor(QPalette::Text, kStatusTextColour);
+    statusLine_->setPalette(palette);
+
+    daySelector_ = new QComboBox(client_);
+    daySelector_->setObjectName(QStringLiteral("Combo1"));
+    daySelector_->setGeometry(geometry.Combo1);
+    daySelector_->setEditable(true);
+    daySelector_->setInsertPolicy(QComboBox::NoInsert);  // typing filters, it adds no entry
+    daySelector_->setEditText(
+        QString::fromUtf8(kAllDays.data(), static_cast<qsizetype>(kAllDays.size())));
+
+    MakeBorderlessReadOnly(navigator_->RecordBox());
+    navigator_->RecordBox()->setGeometry(geometry.Text2);
+    navigator_->ScrollBar()->setGeometry(geometry.HScroll1);
+}
+
+void MainWindow::BuildMenus() {
+    QMenu* fileMenu = menuBar()->addMenu(QStringLiteral("File"));
+    fileMenu->setObjectName(QStringLiteral("MnuFile"));
+    QAction* open = fileMenu->addAction(QStringLiteral("Open SQL File"));
+    open->setObjectName(QStringLiteral("MenuFileOpen"));
+    QAction* exit = fileMenu->addAction(QStringLiteral("Exit"));
+    exit->setObjectName(QStringLiteral("MenuFileExit"));
+    connect(exit, &QAction::triggered, qApp, &QCoreApplication::quit);
+
+    QMenu* exportMenu = menuBar()->addMenu(QStringLiteral("TLM File"));
+    exportMenu->setObjectName(QStringLiteral("MnuSettings"));
+    QAction* csv = exportMenu->addAction(QStringLiteral("Write CSV File"));
+    csv->setObjectName(QStringLiteral("WriteCSVFile"));
+    connect(csv, &QAction::triggered, this, &MainWindow::WriteCsvFile);
+    QAction* tlm = exportMenu->addAction(QStringLiteral("Write TLM File"));
+    tlm->setObjectName(QStringLiteral("WriteTLMFile"));
+    connect(tlm, &QAction::triggered, this, &MainWindow::WriteTlmFile);
+
+    QAction* info = menuBar()->addAction(QStringLiteral("Info"));
+    info->setObjectName(QStringLiteral("MnuInfo"));
+}
+
+void MainWindow::RunStartup(const QString& programFolder) {
+    InitFieldLabels(profile_, *grid_, store_);
+    const StartupSettings settings = ReadSettingsFile(ToLocalPath(programFolder));
+    imagePath_ = FromLocalPath(settings.ImagePath);
+    switch (settings.Screenshot) {
+        case ScreenshotButton::Shown:
+            screenshotButton_->setVisible(true);
+            break;
+        case ScreenshotButton::Hidden:
+            screenshotButton_->setVisible(false);
+            break;
+        case ScreenshotButton::Unchanged:
+            break;
+    }
+}
+
+void MainWindow::showEvent(QShowEvent* event) {
+    QMainWindow::showEvent(event);
+    if (centred_) return;
+    centred_ = true;
+    if (const QScreen* screen = this->screen()) {
+        const QRect available = screen->availableGeometry();
+        const QSize size = frameGeometry().size();
+        move(available.center() - QPoint(size.width() / 2, size.height() / 2));
+    }
+}
+
+void MainWindow::SelectField(int field) {
+    selectedField_ = field;
+    if (grid_->HasCell(field)) {
+        const QString name = grid_->OptionCaption(field);
+        const QString unit = grid_->UnitText(field);
+        chart_->SetCaption(unit.isEmpty() ? name : name + QStringLiteral(" (") + unit + ')');
+    }
+    grid_->Highlight(field);
+    navigator_->ShowRecord();
+    DrawFieldChart(field);
+}
+
+void MainWindow::DrawFieldChart(int field) {
+    chart_->DrawFieldChart(field);
+}
+
+LoadSummary MainWindow::LoadFile(const QString& path) {
+    inputPath_ = path;
+    ShowStatus(path);
+    WindowLoadListener listener(
+        {.Started = {}, .RowRead = {}, .Finished = [this](const LoadSummary&) { FinishLoad(); }});
+    return LoadSqlDump(profile_, store_, ToLocalPath(path),
+                       daySelector_->currentText().toStdString(), listener);
+}
+
+void MainWindow::FinishLoad() {
+    SelectField(profile_.DefaultField);
+    grid_->CheckOption(profile_.DefaultField);
+    navigator_->RefreshNavigator();
+}
+
+void MainWindow::WriteCsvFile() {
+    ShowStatus(FromLocalPath(WriteCsvExport(profile_, store_, store_.RecordCount(),
+                                            ToLocalPath(inputPath_), decimalSeparator_)));
+}
+
+void MainWindow::WriteTlmFile() {
+    ShowStatus(
+        FromLocalPath(WriteTlmReport(profile_, grid_->ValueTexts(), ToLocalPath(inputPath_))));
+}
+
+void MainWindow::ShowStatus(const QString& status) {
+    statusLine_->setText(status);
+    statusLine_->setCursorPosition(0);  // a long path shows its start
+}
+
+}  // namespace kelvra

@@ -1,0 +1,38 @@
+#include "qt_viewer_platform.h"
+
+#include <QFileDialog>
+#include <QMessageBox>
+#include <QProcess>
+#include <QWidget>
+
+namespace kelvra {
+
+std::optional<QStringList> QtViewerPlatform::ChooseFilesToOpen(QWidget* parent,
+                                                               const QStringList& filters) {
+    QFileDialog dialog(parent);
+    dialog.setFileMode(QFileDialog::ExistingFiles);
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setNameFilters(filters);
+    if (!filters.isEmpty()) dialog.selectNameFilter(filters.first());
+    if (dialog.exec() != QDialog::Accepted) return std::nullopt;
+    return dialog.selectedFiles();
+}
+
+void QtViewerPlatform::ShowMessage(QWidget* parent, const QString& title, const QString& text,
+                                   MessageIcon icon) {
+    QMessageBox::Icon boxIcon = QMessageBox::Information;
+    if (icon == MessageIcon::Warning) boxIcon = QMessageBox::Warning;
+    if (icon == MessageIcon::Critical) boxIcon = QMessageBox::Critical;
+    QMessageBox box(boxIcon, title, text, QMessageBox::Ok, parent);
+    box.exec();
+}
+
+bool QtViewerPlatform::StartDetached(const QString& program, const QStringList& arguments) {
+    return QProcess::startDetached(program, arguments);
+}
+
+QImage QtViewerPlatform::GrabWidget(QWidget* widget) {
+    return widget ? widget->grab().toImage() : QImage();
+}
+
+}  // namespace kelvra

@@ -1,0 +1,18 @@
+// The desktop as Qt gives it: QFileDialog, QMessageBox, QProcess and QWidget::grab.
+#pragma once
+
+#include "viewer_platform.h"
+
+namespace kelvra {
+
+class QtViewerPlatform : public ViewerPlatform {
+  public:
+    std::optional<QStringList> ChooseFilesToOpen(QWidget* parent,
+                                                 const QStringList& filters) override;
+    void ShowMessage(QWidget* parent, const QString& title, const QString& text,
+                     MessageIcon icon) override;
+    bool StartDetached(const QString& program, const QStringList& arguments) override;
+    QImage GrabWidget(QWidget* widget) override;
+};
+
+}  // namespace kelvra

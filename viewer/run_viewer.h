@@ -1,0 +1,14 @@
+// The whole run of one viewer program.
+#pragma once
+
+#include "kelvra/telemetry_profile.h"
+
+namespace kelvra {
+
+// Runs the viewer for `profile` until its window is closed or Exit is chosen: makes the record
+// store at the profile's full capacity, opens the main window centred and returns the event
+// loop's exit code. If the environment variable KELVRA_LOAD_AT_START names a file, that file is
+// loaded once the window is shown (for demonstrations and screenshots).
+int RunViewer(int argc, char** argv, const TelemetryProfile& profile);
+
+}  // namespace kelvra

@@ -1,0 +1,37 @@
+// A page of the tab control whose controls are placed in the tab control's own coordinates,
+// as the window's design gives them, whatever height the platform's tab strip has.
+#pragma once
+
+#include <QPointer>
+#include <QRect>
+#include <QWidget>
+#include <vector>
+
+namespace kelvra {
+
+class TabPage : public QWidget {
+    Q_OBJECT
+  public:
+    // `tabControl` is the tab control that the page is (or will be) added to.
+    TabPage(QWidget* tabControl, QWidget* parent = nullptr);
+
+    // Makes `child` a child of this page and keeps it at `rectInTabControl`.
+    void Place(QWidget* child, const QRect& rectInTabControl);
+
+  protected:
+    void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+
+  private:
+    struct Placement {
+        QPointer<QWidget> Child;
+        QRect Rect;
+    };
+
+    void ApplyPlacements();
+
+    QWidget* tabControl_;
+    std::vector<Placement> placements_;
+};
+
+}  // namespace kelvra

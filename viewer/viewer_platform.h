@@ -1,0 +1,39 @@
+// What the viewer asks of the desktop beyond its own window: a file-open dialog, a message box,
+// starting another program and copying what the window shows. The window takes it as an
+// interface so that tests can answer for the desktop.
+#pragma once
+
+#include <QImage>
+#include <QString>
+#include <QStringList>
+#include <optional>
+
+class QWidget;
+
+namespace kelvra {
+
+class ViewerPlatform {
+  public:
+    enum class MessageIcon { Information, Warning, Critical };
+
+    virtual ~ViewerPlatform() = default;
+
+    // Shows a file-open dialog over `parent` that allows several files; `filters` lists the
+    // entries of its type list ("SQL Files (*.sql)" ...), the first one active. Returns the
+    // chosen full paths, or nullopt when the user cancelled.
+    virtual std::optional<QStringList> ChooseFilesToOpen(QWidget* parent,
+                                                         const QStringList& filters) = 0;
+
+    // Shows a message box with an OK button and waits until it is closed.
+    virtual void ShowMessage(QWidget* parent, const QString& title, const QString& text,
+                             MessageIcon icon) = 0;
+
+    // Starts `program` with `arguments` as a process of its own and returns at once, without
+    // waiting for it. False when it could not be started.
+    virtual bool StartDetached(const QString& program, const QStringList& arguments) = 0;
+
+    // The pixels that `widget` shows at this moment, at its own size.
+    virtual QImage GrabWidget(QWidget* widget) = 0;
+};
+
+}  // namespace kelvra
