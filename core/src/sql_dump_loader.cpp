@@ -192,7 +192,7 @@ class StatementParser {
         char timestamp[RecordStore::kMaxTimestampLength];
         const std::string_view dateAndTime =
             row.DatePiece.size() < 2 ? std::string_view{} : row.DatePiece.substr(1, 19);
-        std::memcpy(timestamp, dateAndTime.data(), dateAndTime.size());
+        if (!dateAndTime.empty()) std::memcpy(timestamp, dateAndTime.data(), dateAndTime.size());
         std::memcpy(timestamp + dateAndTime.size(), kUtcSuffix.data(), kUtcSuffix.size());
         store_.SetTimestamp(stored_, {timestamp, dateAndTime.size() + kUtcSuffix.size()});
     }

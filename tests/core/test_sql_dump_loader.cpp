@@ -317,6 +317,16 @@ TEST_F(LoaderTest, ShortRowsGiveWhatTheirDateHas) {
     EXPECT_EQ(store.Timestamp(3), "2017-08-30 12:00:00 UTC");
 }
 
+// Found by fuzzing: an empty date value copied its text from a null pointer.
+TEST_F(LoaderTest, EmptyDateValueGivesAnEmptyDayAndABareSuffix) {
+    Load(std::string(kEpsPrefix) + " (1,2,,4),(1,2,'',4);");
+    ASSERT_EQ(store.RecordCount(), 2);
+    EXPECT_EQ(recorder.rows[0].Day, "");
+    EXPECT_EQ(store.Timestamp(1), " UTC");
+    EXPECT_EQ(store.Value(1, 3), 4);
+    EXPECT_EQ(recorder.rows[1].Day, "'");
+}
+
 TEST_F(LoaderTest, RowTextsStayValidWhileTheSummaryTextIsKept) {
     class ViewKeeper : public LoadListener {
       public:
