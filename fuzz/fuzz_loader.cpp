@@ -1,0 +1,86 @@
+// Fuzz target of the SQL dump loader: any input, each of the three tables, all days and one
+// day. The sanitizers catch memory faults; the listener checks what a load promises.
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <memory>
+#include <string_view>
+
+#include "kelvra/dump_text.h"
+#include "kelvra/record_store.h"
+#include "kelvra/sql_dump_loader.h"
+#include "kelvra/telemetry_profile.h"
+
+namespace {
+
+void Require(bool condition) {
+    if (!condition) std::abort();
+}
+
+bool Inside(std::string_view part, std::string_view whole) {
+    if (part.empty()) return true;
+    return part.data() >= whole.data() && part.data() + part.size() <= whole.data() + whole.size();
+}
+
+// Checks the order of the events and that every text handed out lies inside the dump text.
+class CheckingListener : public kelvra::LoadListener {
+  public:
+    explicit CheckingListener(std::string_view text) : text_(text) {}
+
+    void OnLoadStarted() override {
+        Require(!started_ && !finished_);
+        started_ = true;
+    }
+    void OnRowRead(std::int64_t rowNumber, std::string_view rowText,
+                   std::string_view dayText) override {
+        Require(started_ && !finished_);
+        Require(rowNumber == ++rows_);
+        Require(Inside(rowText, text_));
+        Require(Inside(dayText, text_));
+        Require(dayText.size() <= 10);
+    }
+    void OnLoadFinished(const kelvra::LoadSummary& summary) override {
+        Require(started_ && !finished_);
+        finished_ = true;
+        Require(summary.RowsRead == rows_);
+    }
+    bool Finished() const { return finished_; }
+
+  private:
+    std::string_view text_;
+    std::int64_t rows_ = 0;
+    bool started_ = false;
+    bool finished_ = false;
+};
+
+void LoadOnce(const kelvra::TelemetryProfile& profile, kelvra::RecordStore& store,
+              const std::shared_ptr<const kelvra::DumpText>& text, std::string_view day) {
+    CheckingListener listener(text->View());
+    kelvra::LoadSummary summary = kelvra::LoadSqlDumpText(profile, store, text, day, listener);
+    Require(listener.Finished());
+    Require(summary.RowsStored == store.RecordCount());
+    Require(store.RecordCount() >= 0 && store.RecordCount() <= store.Capacity());
+    Require(summary.RowsStored + summary.RowsDropped <= summary.RowsRead);
+    for (int slot = 1; slot <= store.RecordCount(); ++slot) {
+        Require(store.Timestamp(slot).size() <= kelvra::RecordStore::kMaxTimestampLength);
+    }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    // The stores live as long as the process, as a viewer's does; loads reuse them.
+    static kelvra::RecordStore highFreq(kelvra::HighFreqProfile());
+    static kelvra::RecordStore adcs(kelvra::AdcsProfile());
+    static kelvra::RecordStore eps(kelvra::EpsProfile());
+
+    auto text =
+        kelvra::DumpText::FromString(std::string_view(reinterpret_cast<const char*>(data), size));
+    for (std::string_view day : {kelvra::kAllDays, std::string_view("2017-08-30")}) {
+        LoadOnce(kelvra::HighFreqProfile(), highFreq, text, day);
+        LoadOnce(kelvra::AdcsProfile(), adcs, text, day);
+        LoadOnce(kelvra::EpsProfile(), eps, text, day);
+    }
+    return 0;
+}

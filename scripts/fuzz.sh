@@ -1,0 +1,38 @@
+#!/usr/bin/env bash
+# Builds the libFuzzer targets with clang into build-fuzz/ and runs each of them for a set
+# time, starting from the sample dumps and a few settings files. Not part of CI.
+# Usage: scripts/fuzz.sh [seconds per target, default 60]
+# Inputs that crash are kept as build-fuzz/artifacts/<target>-crash-*.
+# KELVRA_FUZZ_BUILD_DIR moves the build folder.
+set -euo pipefail
+
+seconds=${1:-60}
+root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+build_dir=${KELVRA_FUZZ_BUILD_DIR:-$root/build-fuzz}
+
+"$root/scripts/install-deps.sh" --fuzz
+
+cmake -S "$root" -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    -DCMAKE_CXX_COMPILER=clang++ -DKELVRA_FUZZ=ON -DKELVRA_SANITIZE=ON \
+    -DKELVRA_BUILD_VIEWER=OFF -DKELVRA_BUILD_TESTS=OFF -DKELVRA_BUILD_BENCH=OFF
+cmake --build "$build_dir" -j "$(nproc)" --target fuzz_loader fuzz_settings
+
+seeds=$build_dir/seeds
+mkdir -p "$seeds/loader" "$seeds/settings" "$build_dir/corpus/loader" \
+    "$build_dir/corpus/settings" "$build_dir/artifacts"
+cp "$root"/samples/*.sql "$seeds/loader/"
+printf '# pictures\r\nIMAGE_PATH = /srv/shots/\r\nscreenshot = yes\r\n' >"$seeds/settings/crlf.ini"
+printf 'IMAGE_PATH=/a=b/\nSCREENSHOT=\n #IMAGE_PATH=/x/\n\tSCREENSHOT = NO\n' >"$seeds/settings/lf.ini"
+printf 'SCREENSHOT\rIMAGE_PATH=\r\r' >"$seeds/settings/cr.ini"
+
+status=0
+for target in loader settings; do
+    echo "== fuzz_$target for ${seconds}s"
+    (cd "$build_dir" && "fuzz/fuzz_$target" -max_total_time="$seconds" -print_final_stats=1 -max_len=65536 \
+        -artifact_prefix="$build_dir/artifacts/$target-" \
+        "$build_dir/corpus/$target" "$seeds/$target") || status=1
+done
+if [[ $status -ne 0 ]]; then
+    echo "fuzz.sh: a target found a fault; see $build_dir/artifacts/" >&2
+fi
+exit "$status"

@@ -1,0 +1,419 @@
+#!/usr/bin/env python3
+"""End-to-end tests of kelvra_export, one group of behaviours per CTest test.
+
+Usage: cli_test.py --exporter PATH --fixtures DIR --samples DIR GROUP
+
+Every group works on copies of its input in a fresh temporary folder, because the exporter
+writes its files beside the input.
+"""
+
+import argparse
+import os
+import pathlib
+import shutil
+import subprocess
+import sys
+import tempfile
+
+EPS_NAMES = [
+    "Sys_ID", "RT_Packet_ID", "DATE", "user", "OBC", "vboost_PV1", "vboost_PV2", "vboost_PV3",
+    "Battery Volt", "In Curr 1", "In Curr 2", "In Curr 3", "Sun Current", "System Curr",
+    "Out Curr 6", "Out Curr 5", "Out Curr 4", "Out Curr 3", "Out Curr 2", "Out Curr 1",
+    "Output", "WDT_i2c_left", "WDT_gnd_left", "Cnt_wdt_i2c", "Cnt_wdt_gnd", "WDT_csp_left_1",
+    "Cnt_wdt_csp_1", "Boot Counter", "Temp Batt 1", "Temp 4", "Temp 3", "Temp 2", "Temp 1",
+    "Boot Cause", "Batt Mode", "PPT mode",
+]
+EPS_HEADER = "".join(name + ";" for name in EPS_NAMES)
+
+# The CSV line of each row of fixtures/eps_small.sql under a "." locale: quoted texts and
+# NULL read as 0, "+7", "2E+2", ".5" and "5." as numbers, 15 significant digits at most.
+EPS_SMALL_ROWS = {
+    1: "1;10;0;0;1;4200.5;0;0;8123.25;-12.5;0.0015;100;350.75;380;1;2;3;4;5;6;63;599;598;3;1;"
+       "600;0;211;-5.25;10;11;12;13.125;1;2;2;",
+    2: "2;11;0;0;2;0;7;0.333333333333333;7999;-0.5;200;0.5;5;0;0;0;0;0;0;0;0;0;0;0;0;0;0;212;"
+       "-40;1;2;3;4;1;2;2;",
+    3: "3;12;0;0;3;" + "1;" * 31,
+    4: "4;13;0;0;2;4100;4000;3900;7420.75;10;20;30;60;400.5;6;5;4;3;2;1;31;100;200;4;2;300;1;"
+       "213;18.5;19.5;20.5;21.5;22.5;3;1;2;",
+    5: "5;14;0;0;1;-1;-2;-3;7400;11;21;31;63;401;6;5;4;3;2;1;31;99;199;4;2;299;1;213;18.25;"
+       "19.25;20.25;21.25;22.25;3;1;2;",
+}
+
+failures = []
+
+
+def check(condition, what):
+    if not condition:
+        failures.append(what)
+        print(f"FAIL: {what}")
+
+
+class Workspace:
+    """A temporary folder holding copies of the inputs, and a way to run the exporter."""
+
+    def __init__(self, args):
+        self.args = args
+        self.folder = pathlib.Path(tempfile.mkdtemp(prefix="kelvra_cli_"))
+
+    def close(self):
+        shutil.rmtree(self.folder, ignore_errors=True)
+
+    def copy(self, source, name=None):
+        target = self.folder / (name or pathlib.Path(source).name)
+        shutil.copyfile(source, target)
+        return target
+
+    def fixture(self, name, copy_name=None):
+        return self.copy(pathlib.Path(self.args.fixtures) / name, copy_name)
+
+    def write(self, name, data):
+        path = self.folder / name
+        path.write_bytes(data)
+        return path
+
+    def run(self, *arguments, env_update=None):
+        env = {k: v for k, v in os.environ.items() if not k.startswith("LC_") and k != "LANG"}
+        env["LC_ALL"] = "C"
+        env.update(env_update or {})
+        for key in [k for k, v in env.items() if v is None]:
+            del env[key]
+        result = subprocess.run(
+            [self.args.exporter, *map(str, arguments)], env=env, capture_output=True,
+            text=True, timeout=120)
+        print(f"$ kelvra_export {' '.join(map(str, arguments))} -> {result.returncode}")
+        for line in result.stdout.splitlines():
+            print(f"  out: {line}")
+        for line in result.stderr.splitlines()[:6]:
+            print(f"  err: {line}")
+        return result
+
+
+def csv_lines(path):
+    """The lines of a CSV file, after checking that each one ends in CR LF."""
+    data = path.read_bytes().decode("ascii")
+    check(data.endswith("\r\n"), f"{path.name} ends with CR LF")
+    lines = data.split("\r\n")[:-1]
+    check(all("\n" not in line and "\r" not in line for line in lines),
+          f"{path.name}: every line ends in CR LF")
+    return lines
+
+
+def expect_eps_small_csv(path, row_numbers, decimal="."):
+    lines = csv_lines(path)
+    expected = [EPS_HEADER] + [EPS_SMALL_ROWS[n].replace(".", decimal) for n in row_numbers]
+    check(len(lines) == len(expected), f"{path.name} has {len(expected)} lines, not {len(lines)}")
+    for index, (got, want) in enumerate(zip(lines, expected)):
+        check(got == want, f"{path.name} line {index + 1}: {got!r} should be {want!r}")
+
+
+def status_of(path):
+    return f"{path} has been written"
+
+
+# ---------------------------------------------------------------- groups
+
+
+def test_happy_path(ws):
+    """All-days and one-day exports of a fixture, and several files in one run."""
+    dump = ws.fixture("eps_small.sql")
+    result = ws.run("--profile", "eps", dump)
+    check(result.returncode == 0, "all-days export exits 0")
+    check(result.stdout == status_of(ws.folder / "eps_small.csv") + "\n",
+          "the status line names the CSV file")
+    check(result.stderr == "", "nothing on stderr for a clean export")
+    # Row 3 comes from OBC 3 and is left out of an all-days load; the last row is kept.
+    expect_eps_small_csv(ws.folder / "eps_small.csv", [1, 2, 4, 5])
+
+    result = ws.run("--profile", "eps", "--day", "2017-08-29", dump)
+    check(result.returncode == 0, "one-day export exits 0")
+    # A one-day load keeps every row of that day, the OBC 3 row included.
+    expect_eps_small_csv(ws.folder / "eps_small.csv", [1, 2, 3])
+
+    result = ws.run("--profile=eps", "--day=2017-08-30", dump)
+    check(result.returncode == 0, "options written with '=' are accepted")
+    expect_eps_small_csv(ws.folder / "eps_small.csv", [4, 5])
+
+    # Two files, one store: the second file's export must not hold the first file's rows.
+    empty_day = ws.write("other.2017-08-31.sql", b"INSERT INTO `EPS` VALUES " +
+                         b"(9,1,'2017-08-31 00:00:01','ops',1" + b",3" * 31 + b");\n")
+    result = ws.run("--profile", "eps", dump, empty_day)
+    check(result.returncode == 0, "two files export with status 0")
+    check(result.stdout.splitlines() == [status_of(ws.folder / "eps_small.csv"),
+                                         status_of(ws.folder / "other.csv")],
+          "one status line per file, in the order given, named up to the first '.'")
+    other = csv_lines(ws.folder / "other.csv")
+    check(other == [EPS_HEADER, "9;1;0;0;1;" + "3;" * 31], "the second file holds its one row")
+
+
+def test_samples(ws):
+    """Every shipped sample exports every row a reader of the dump finds in it."""
+    samples = pathlib.Path(ws.args.samples)
+    for profile, pattern, date_column in [("highfreq", "highfreq_*.sql", 1),
+                                          ("adcs", "adcs_*.sql", 2), ("eps", "eps_*.sql", 2)]:
+        sample_files = sorted(samples.glob(pattern))
+        check(len(sample_files) == 1, f"one {pattern} sample")
+        for sample in sample_files:
+            dump = ws.copy(sample)
+            result = ws.run("--profile", profile, dump)
+            check(result.returncode == 0, f"{sample.name} exports with status 0")
+            csv = ws.folder / (sample.name.split(".")[0] + ".csv")
+            rows = expected_sample_rows(dump.read_bytes().decode("ascii"), profile, date_column)
+            lines = csv_lines(csv)
+            check(len(lines) == len(rows) + 1,
+                  f"{csv.name}: {len(rows)} records expected, {len(lines) - 1} written")
+            mismatches = [i for i, (got, want) in enumerate(zip(lines[1:], rows)) if got != want]
+            check(not mismatches, f"{csv.name}: records {mismatches[:5]} differ from the dump")
+
+
+def expected_sample_rows(text, profile, date_column):
+    """The CSV lines of a sample's rows, read with a quote-aware reader of this test's own."""
+    table = {"highfreq": "HighFreq", "adcs": "ADCS", "eps": "EPS"}[profile]
+    width = {"highfreq": 117, "adcs": 57, "eps": 36}[profile]
+    lines = []
+    for values in dump_rows(text, f"INSERT INTO `{table}` VALUES"):
+        if profile != "highfreq" and number(values[4]) > 2:
+            continue  # a spare on-board computer's row: not part of an all-days load
+        check(values[date_column].startswith("'"), "sample dates are quoted")
+        numbers = [number(v) for v in values[:width]] + [0.0] * (width - len(values))
+        lines.append("".join(number_text(n) + ";" for n in numbers))
+    return lines
+
+
+def dump_rows(text, prefix):
+    """The values of every row of every statement that starts with prefix."""
+    rows = []
+    start = text.find(prefix)
+    while start >= 0:
+        i = start + len(prefix)
+        while True:
+            while text[i] in " \r\n,":
+                i += 1
+            if text[i] != "(":
+                break
+            values, current, i = [], "", i + 1
+            while text[i] != ")":
+                if text[i] == "'":
+                    end = i + 1
+                    while text[end] != "'":
+                        end += 2 if text[end] == "\\" else 1
+                    current += text[i:end + 1]
+                    i = end + 1
+                elif text[i] == ",":
+                    values.append(current)
+                    current, i = "", i + 1
+                else:
+                    current += text[i]
+                    i += 1
+            values.append(current)
+            rows.append(values)
+            i += 1
+        start = text.find(prefix, i)
+    return rows
+
+
+def number(value):
+    try:
+        return float(value)
+    except ValueError:
+        return 0.0  # quoted text and NULL
+
+
+def number_text(value):
+    return "%.15G" % value  # as printf writes it: 15 digits at most, no trailing zeros
+
+
+def test_record_report(ws):
+    """--record N writes the TLM report of record N with the value panel's texts."""
+    dump = ws.fixture("eps_small.sql")
+    result = ws.run("--profile", "eps", "--record", "2", dump)
+    check(result.returncode == 0, "export with a report exits 0")
+    check(result.stdout.splitlines() == [status_of(ws.folder / "eps_small.csv"),
+                                         status_of(ws.folder / "eps_small.tlm")],
+          "status lines of the CSV file and of the report")
+    lines = csv_lines(ws.folder / "eps_small.tlm")
+    check(len(lines) == 21, f"an EPS report has 21 lines, not {len(lines)}")
+    if len(lines) == 21:
+        check(lines[1] == "=" * 51 and lines[2] == "", "the '=' line and the empty line")
+        check(lines[3] == pair_line("Sys_ID", "2.00", "", "RT_Packet_ID", "11.00", ""),
+              f"pair line of fields 0 and 1: {lines[3]!r}")
+        check(lines[7] == pair_line("Battery Volt", "7999.00", "mV", "In Curr 1", "-0.50", "mA"),
+              f"pair line of fields 8 and 9: {lines[7]!r}")
+        check(lines[16] == pair_line("Cnt_wdt_csp_1", "0", "", "Boot Counter", "212", ""),
+              f"whole-number fields 26 and 27: {lines[16]!r}")
+        check(lines[20].startswith("Batt Mode") and len(lines[20]) == 106,
+              "the last pair line is fields 34 and 35, 106 characters")
+
+
+def pair_line(name1, value1, unit1, name2, value2, unit2):
+    return (name1.ljust(32) + value1.ljust(10) + unit1.ljust(10) + " |  " + name2.ljust(32) +
+            value2.ljust(10) + unit2.ljust(8))
+
+
+def test_bad_record(ws):
+    """A record number outside the loaded records: CSV still written, no report, status 1."""
+    dump = ws.fixture("eps_small.sql")
+    for record in ["5", "0", "-1"]:
+        result = ws.run("--profile", "eps", "--record", record, dump)
+        check(result.returncode == 1, f"--record {record} of 4 records exits 1")
+        check(f"record {record}" in result.stderr and str(dump) in result.stderr,
+              f"--record {record}: stderr names the record and the file")
+        check(result.stdout == status_of(ws.folder / "eps_small.csv") + "\n",
+              f"--record {record}: the CSV file is still written")
+        check(not (ws.folder / "eps_small.tlm").exists(), f"--record {record}: no report")
+
+    # The other files of the run are still processed, each with its own record count.
+    second = ws.fixture("eps_small.sql", "second.sql")
+    result = ws.run("--profile", "eps", "--day", "2017-08-29", "--record", "3", dump, second)
+    check(result.returncode == 0, "record 3 of a 3-record day exists")
+    result = ws.run("--profile", "eps", "--day", "2017-08-30", "--record", "3", dump, second)
+    check(result.returncode == 1, "record 3 of a 2-record day doesn't")
+    check(len(result.stdout.splitlines()) == 2, "both CSV files are still written")
+
+    nothing = ws.write("nothing.sql", b"-- no rows at all\n")
+    result = ws.run("--profile", "eps", "--record", "1", nothing)
+    check(result.returncode == 1 and "no record" in result.stderr,
+          "a report of a file without records is refused")
+
+
+def test_unreadable_file(ws):
+    """Missing, unreadable and folder inputs, and an output that can't be written."""
+    dump = ws.fixture("eps_small.sql")
+    missing = ws.folder / "missing.sql"
+    result = ws.run("--profile", "eps", missing, dump)
+    check(result.returncode == 1, "a missing file makes the run exit 1")
+    check(str(missing) in result.stderr, "stderr names the missing file")
+    check(result.stdout == status_of(ws.folder / "eps_small.csv") + "\n",
+          "the next file is still exported")
+    check(not (ws.folder / "missing.csv").exists(), "no CSV file for a missing input")
+    check(not missing.exists(), "the missing input is not created")
+
+    folder = ws.folder / "folder.sql"
+    folder.mkdir()
+    result = ws.run("--profile", "eps", folder)
+    check(result.returncode == 1 and str(folder) in result.stderr, "a folder is not a dump")
+
+    if os.geteuid() != 0:  # root reads any file whatever its permissions
+        locked = ws.fixture("eps_small.sql", "locked.sql")
+        locked.chmod(0)
+        result = ws.run("--profile", "eps", locked)
+        check(result.returncode == 1 and str(locked) in result.stderr,
+              "a file without read permission is reported")
+
+    # A folder where the CSV file should go: the write fails and says where and why.
+    blocked = ws.fixture("eps_small.sql", "blocked.sql")
+    (ws.folder / "blocked.csv").mkdir()
+    result = ws.run("--profile", "eps", "--record", "1", blocked)
+    check(result.returncode == 1, "an output that can't be written makes the run exit 1")
+    check(str(ws.folder / "blocked.csv") in result.stderr, "stderr names the output path")
+    check("has been written" not in result.stderr, "a failed write is not called written")
+    check(result.stdout == status_of(ws.folder / "blocked.tlm") + "\n",
+          "the report is still written")
+
+
+def test_odd_inputs(ws):
+    """Files that hold no rows of the table export a header-only CSV with a warning."""
+    cases = {
+        "empty.sql": b"",
+        "other_table.sql": b"INSERT INTO `ADCS` VALUES (1,2,'2017-08-30 00:00:00',0,1);\n",
+        "binary.sql": bytes(range(256)) * 4,
+    }
+    for name, data in cases.items():
+        dump = ws.write(name, data)
+        result = ws.run("--profile", "eps", dump)
+        check(result.returncode == 0, f"{name}: a readable file exports with status 0")
+        check("warning" in result.stderr and str(dump) in result.stderr,
+              f"{name}: a warning names the file")
+        csv = ws.folder / (name.split(".")[0] + ".csv")
+        check(csv.exists() and csv_lines(csv) == [EPS_HEADER], f"{name}: header-only CSV")
+
+    # More rows than the EPS store holds (1000): the rest is left out, with a warning.
+    rows = ",".join(f"({i},1,'2017-08-30 00:00:00','ops',1" + ",7" * 31 + ")"
+                    for i in range(1, 1006))
+    dump = ws.write("full.sql", f"INSERT INTO `EPS` VALUES {rows};\n".encode())
+    result = ws.run("--profile", "eps", dump)
+    check(result.returncode == 0, "a full store is not a failure")
+    check("warning: 5 rows" in result.stderr, "the rows left out are counted on stderr")
+    lines = csv_lines(ws.folder / "full.csv")
+    check(len(lines) == 1001 and lines[-1].startswith("1000;"), "the first 1000 rows are exported")
+
+
+def test_usage(ws):
+    """Command lines that can't run: usage on stderr, status 2, nothing written."""
+    dump = ws.fixture("eps_small.sql")
+    bad_lines = {
+        "no arguments": [],
+        "unknown option": ["--profile", "eps", "--colour", dump],
+        "unknown profile": ["--profile", "EPS", dump],
+        "no profile": [dump],
+        "profile without value": ["--profile"],
+        "no file": ["--profile", "eps"],
+        "record not a number": ["--profile", "eps", "--record", "two", dump],
+        "record without value": ["--profile", "eps", dump, "--record"],
+    }
+    for what, arguments in bad_lines.items():
+        result = ws.run(*arguments)
+        check(result.returncode == 2, f"{what}: status 2")
+        check("Usage: kelvra_export" in result.stderr, f"{what}: usage on stderr")
+        check(result.stdout == "", f"{what}: nothing on stdout")
+    check("'--colour'" in ws.run("--profile", "eps", "--colour", dump).stderr,
+          "the unknown option is named")
+    check("'EPS'" in ws.run("--profile", "EPS", dump).stderr, "the unknown profile is named")
+    check(not (ws.folder / "eps_small.csv").exists(), "no usage error wrote a file")
+
+    result = ws.run("--help")
+    check(result.returncode == 0 and "Usage: kelvra_export" in result.stdout, "--help")
+    check("--record" in result.stdout and "--day" in result.stdout, "--help lists the options")
+
+
+def test_locale(ws):
+    """The decimal separator comes from the environment's locale, "." when there is none."""
+    dump = ws.fixture("eps_small.sql")
+    for what, env in [("LC_ALL=C", {"LC_ALL": "C"}),
+                      ("no locale variables", {"LC_ALL": None}),
+                      ("unknown locale", {"LC_ALL": "xx_XX.UTF-8"})]:
+        result = ws.run("--profile", "eps", "--record", "2", dump, env_update=env)
+        check(result.returncode == 0, f"{what}: status 0")
+        expect_eps_small_csv(ws.folder / "eps_small.csv", [1, 2, 4, 5], ".")
+        check("7999.00" in (ws.folder / "eps_small.tlm").read_text(), f"{what}: '.' in report")
+
+    # A comma locale, compiled into the temporary folder so that no system setup is needed.
+    locales = ws.folder / "locales"
+    locales.mkdir()
+    made = subprocess.run(["localedef", "-i", "de_DE", "-f", "UTF-8",
+                           str(locales / "de_DE.UTF-8")], capture_output=True)
+    if made.returncode not in (0, 1) or not (locales / "de_DE.UTF-8").exists():
+        print("note: no de_DE locale source (package 'locales'); comma cases not run")
+        return
+    for what, env in [("LC_ALL", {"LC_ALL": "de_DE.UTF-8"}),
+                      ("LC_NUMERIC", {"LC_ALL": None, "LC_NUMERIC": "de_DE.UTF-8"}),
+                      ("LANG", {"LC_ALL": None, "LANG": "de_DE.UTF-8"})]:
+        env["LOCPATH"] = str(locales)
+        result = ws.run("--profile", "eps", "--record", "2", dump, env_update=env)
+        check(result.returncode == 0, f"German {what}: status 0")
+        # Dump numbers are read with "." whatever the locale; only the output uses ",".
+        expect_eps_small_csv(ws.folder / "eps_small.csv", [1, 2, 4, 5], ",")
+        check("7999,00" in (ws.folder / "eps_small.tlm").read_text(), f"German {what}: report")
+
+
+GROUPS = {name[len("test_"):]: f for name, f in globals().items() if name.startswith("test_")}
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--exporter", required=True)
+    parser.add_argument("--fixtures", required=True)
+    parser.add_argument("--samples", required=True)
+    parser.add_argument("group", choices=sorted(GROUPS))
+    args = parser.parse_args()
+    ws = Workspace(args)
+    try:
+        GROUPS[args.group](ws)
+    finally:
+        ws.close()
+    print(f"{args.group}: {'FAILED' if failures else 'passed'}"
+          f" ({len(failures)} failed checks)")
+    return 1 if failures else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
