@@ -13,6 +13,7 @@ packages=(
     libqcustomplot-dev libqcustomplot2.1-qt6        # viewer chart
     xvfb xauth fonts-dejavu-core                    # windows and screenshots without a desktop
     python3 locales                                 # exporter tests (locales: a comma locale)
+    dpkg-dev desktop-file-utils                     # the Debian package and its check
 )
 
 for arg in "$@"; do

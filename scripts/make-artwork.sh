@@ -1,5 +1,6 @@
 #!/bin/sh
-# Draws viewer/resources/satellite.png and viewer/resources/kelvra.png anew.
+# Draws viewer/resources/satellite.png, viewer/resources/kelvra.png and the icon at the
+# sizes of the desktop icon theme (viewer/resources/icons/) anew.
 # Needs g++, pkg-config and the Qt 6 GUI development files (Debian: qt6-base-dev).
 set -eu
 

@@ -5,6 +5,7 @@
 // Usage: make_artwork <output folder>
 
 #include <QColor>
+#include <QDir>
 #include <QGuiApplication>
 #include <QImage>
 #include <QLinearGradient>
@@ -333,7 +334,14 @@ int main(int argc, char** argv) {
     }
     const QString folder = QString::fromLocal8Bit(argv[1]);
     bool written = SatellitePicture().save(folder + "/satellite.png");
-    written = ProgramIcon().save(folder + "/kelvra.png") && written;
+    const QImage icon = ProgramIcon();
+    written = icon.save(folder + "/kelvra.png") && written;
+    // The desktop's icon theme wants the icon at several sizes, each drawn from the large one.
+    QDir(folder).mkpath("icons");
+    for (const int size : {16, 24, 32, 48, 64, 128, 256}) {
+        const QImage scaled = icon.scaled(size, size, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+        written = scaled.save(QString("%1/icons/kelvra-%2.png").arg(folder).arg(size)) && written;
+    }
     if (!written) {
         err << "could not write the pictures into " << folder << "\n";
         return 1;
