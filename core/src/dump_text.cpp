@@ -7,10 +7,6 @@
 #include <new>
 #include <system_error>
 
-#if __has_include(<sys/mman.h>)
-#include <sys/mman.h>
-#endif
-
 namespace kelvra {
 namespace {
 
@@ -18,23 +14,7 @@ std::string ErrorText(int errorNumber) {
     return std::generic_category().message(errorNumber);
 }
 
-constexpr std::size_t kHugePageSize = std::size_t{2} << 20;
-
 }  // namespace
-
-void TextBufferDeleter::operator()(char* bytes) const {
-    ::operator delete[](bytes, std::align_val_t{Alignment});
-}
-
-DumpText::Buffer DumpText::AllocateBuffer(std::size_t size) {
-    const std::size_t alignment =
-        size >= 2 * kHugePageSize ? kHugePageSize : alignof(std::max_align_t);
-    auto* bytes = static_cast<char*>(::operator new[](size, std::align_val_t{alignment}));
-#if __has_include(<sys/mman.h>)
-    if (alignment == kHugePageSize) madvise(bytes, size - size % kHugePageSize, MADV_HUGEPAGE);
-#endif
-    return Buffer(bytes, TextBufferDeleter{alignment});
-}
 
 std::shared_ptr<const DumpText> DumpText::ReadFile(const std::string& path) {
     auto text = std::make_shared<DumpText>();
@@ -54,7 +34,7 @@ std::shared_ptr<const DumpText> DumpText::ReadFile(const std::string& path) {
     const auto sizeHint = std::filesystem::file_size(path, sizeStatus);
     std::size_t capacity = sizeStatus ? 0 : static_cast<std::size_t>(sizeHint);
     capacity = capacity > 0 ? capacity : 64 * 1024;
-    text->bytes_ = AllocateBuffer(capacity);
+    text->bytes_ = AllocateLarge<char>(capacity);
     for (;;) {
         text->size_ +=
             std::fread(text->bytes_.get() + text->size_, 1, capacity - text->size_, file);
@@ -62,7 +42,7 @@ std::shared_ptr<const DumpText> DumpText::ReadFile(const std::string& path) {
         const int next = std::fgetc(file);  // full buffer: find out whether more follows
         if (next == EOF) break;
         capacity *= 2;
-        auto larger = AllocateBuffer(capacity);
+        auto larger = AllocateLarge<char>(capacity);
         std::memcpy(larger.get(), text->bytes_.get(), text->size_);
         text->bytes_ = std::move(larger);
         text->bytes_[text->size_++] = static_cast<char>(next);
@@ -77,7 +57,7 @@ std::shared_ptr<const DumpText> DumpText::ReadFile(const std::string& path) {
 
 std::shared_ptr<const DumpText> DumpText::FromString(std::string_view source) {
     auto text = std::make_shared<DumpText>();
-    text->bytes_ = AllocateBuffer(source.size() + 1);
+    text->bytes_ = AllocateLarge<char>(source.size() + 1);
     std::memcpy(text->bytes_.get(), source.data(), source.size());
     text->size_ = source.size();
     return text;

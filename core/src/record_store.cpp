@@ -8,8 +8,10 @@ namespace kelvra {
 RecordStore::RecordStore(const TelemetryProfile& profile)
     : capacity_(std::max(profile.Capacity, 0)),
       width_(std::max(profile.RecordWidth, 0)),
-      values_(static_cast<std::size_t>(capacity_) * static_cast<std::size_t>(width_), 0.0),
-      timestamps_(static_cast<std::size_t>(capacity_)) {}
+      values_(AllocateLarge<double>(ValueCount())),
+      timestamps_(static_cast<std::size_t>(capacity_)) {
+    std::fill_n(values_.get(), ValueCount(), 0.0);
+}
 
 void RecordStore::SetRecordCount(int count) {
     recordCount_ = std::clamp(count, 0, capacity_);
@@ -17,7 +19,7 @@ void RecordStore::SetRecordCount(int count) {
 
 TelemetryRecord RecordStore::Record(int slot) const {
     return TelemetryRecord{
-        std::span<const double>(values_.data() + Offset(slot), static_cast<std::size_t>(width_)),
+        std::span<const double>(values_.get() + Offset(slot), static_cast<std::size_t>(width_)),
         Timestamp(slot)};
 }
 
@@ -27,7 +29,7 @@ std::string_view RecordStore::Timestamp(int slot) const {
 }
 
 std::span<double> RecordStore::MutableValues(int slot) {
-    return std::span<double>(values_.data() + Offset(slot), static_cast<std::size_t>(width_));
+    return std::span<double>(values_.get() + Offset(slot), static_cast<std::size_t>(width_));
 }
 
 void RecordStore::SetTimestamp(int slot, std::string_view timestamp) {

@@ -8,13 +8,9 @@
 #include <string>
 #include <string_view>
 
-namespace kelvra {
+#include "kelvra/large_buffer.h"
 
-// Frees a text buffer with the alignment it was allocated with.
-struct TextBufferDeleter {
-    std::size_t Alignment = alignof(std::max_align_t);
-    void operator()(char* bytes) const;
-};
+namespace kelvra {
 
 class DumpText {
   public:
@@ -29,13 +25,7 @@ class DumpText {
     const std::string& Error() const { return error_; }
 
   private:
-    using Buffer = std::unique_ptr<char[], TextBufferDeleter>;
-
-    // A buffer of `size` bytes, left uninitialised. Large ones are asked to live in huge pages:
-    // first touching a fresh buffer page by page costs more than reading the file into it.
-    static Buffer AllocateBuffer(std::size_t size);
-
-    Buffer bytes_;
+    LargeBuffer<char> bytes_;
     std::size_t size_ = 0;
     std::string error_;
 };

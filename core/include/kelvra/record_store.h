@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "kelvra/large_buffer.h"
 #include "kelvra/telemetry_profile.h"
 
 namespace kelvra {
@@ -55,6 +56,9 @@ class RecordStore {
         unsigned char Length = 0;
     };
 
+    std::size_t ValueCount() const {
+        return static_cast<std::size_t>(capacity_) * static_cast<std::size_t>(width_);
+    }
     std::size_t Offset(int slot) const {
         return static_cast<std::size_t>(slot - 1) * static_cast<std::size_t>(width_);
     }
@@ -62,7 +66,7 @@ class RecordStore {
     int capacity_;
     int width_;
     int recordCount_ = 0;
-    std::vector<double> values_;
+    LargeBuffer<double> values_;
     std::vector<TimestampCell> timestamps_;
 };
 
