@@ -4,7 +4,6 @@
 #include <QFont>
 #include <QFontMetrics>
 #include <QGroupBox>
-#include <QIcon>
 #include <QLabel>
 #include <QPalette>
 #include <QPixmap>
@@ -14,6 +13,7 @@
 
 #include "viewer_resources.h"
 #include "window_fonts.h"
+#include "window_icon.h"
 
 namespace kelvra {
 namespace {
@@ -90,7 +90,7 @@ AboutWindow::AboutWindow(QWidget* parent)
     LoadViewerResources();
     setObjectName(QStringLiteral("Info"));
     setWindowTitle(QStringLiteral("Info"));
-    setWindowIcon(QIcon(QLatin1String(kProgramIconResource)));
+    setWindowIcon(WindowIcon());
     setFixedSize(TwipsRect(0, 0, 8865, 4575).size());
     setFont(WindowFont(kDefaultPointSize));
     QPalette white = palette();

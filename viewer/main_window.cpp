@@ -1,18 +1,26 @@
 #include "main_window.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QCloseEvent>
 #include <QComboBox>
-#include <QCoreApplication>
+#include <QDropEvent>
 #include <QFile>
 #include <QLabel>
 #include <QLayout>
 #include <QLineEdit>
+#include <QListView>
 #include <QMenuBar>
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollBar>
+#include <QTimer>
 #include <stdexcept>
 
+#include "day_list.h"
+#include "dropped_files.h"
+#include "dump_list_model.h"
 #include "field_chart.h"
 #include "field_grid.h"
 #include "field_grid_layout.h"
@@ -20,16 +28,17 @@
 #include "kelvra/field_labels.h"
 #include "kelvra/startup_settings.h"
 #include "kelvra/tlm_report.h"
+#include "open_command.h"
 #include "record_navigator.h"
+#include "screenshot_command.h"
+#include "status_line.h"
 #include "viewer_platform.h"
 #include "window_fonts.h"
 #include "window_icon.h"
-#include "window_load_listener.h"
+#include "window_loader.h"
 
 namespace kelvra {
 namespace {
-
-const QColor kStatusTextColour(128, 128, 128);
 
 const FieldGridLayout& LayoutOf(const TelemetryProfile& profile) {
     const FieldGridLayout* layout = FieldGridLayout::Find(profile.TableName);
@@ -105,7 +114,10 @@ MainWindow::MainWindow(const TelemetryProfile& profile, RecordStore& store,
     layout()->setSizeConstraint(QLayout::SetFixedSize);
 
     RunStartup(programFolder);
+    BuildCommands();
 }
+
+MainWindow::~MainWindow() = default;
 
 void MainWindow::BuildBottomRow() {
     const WindowGeometry& geometry = layout_.Geometry();
@@ -113,19 +125,18 @@ void MainWindow::BuildBottomRow() {
     screenshotButton_->setObjectName(QStringLiteral("Command1"));
     screenshotButton_->setGeometry(geometry.Command1);
 
-    statusLine_ = new QLineEdit(client_);
-    statusLine_->setObjectName(QStringLiteral("Text4"));
+    statusLine_ = new StatusLine(client_);
     statusLine_->setGeometry(geometry.Text4);
-    MakeBorderlessReadOnly(statusLine_);
-    QPalette palette = statusLine_->palette();
-    palette.setColor(QPalette::Text, kStatusTextColour);
-    statusLine_->setPalette(palette);
 
     daySelector_ = new QComboBox(client_);
     daySelector_->setObjectName(QStringLiteral("Combo1"));
     daySelector_->setGeometry(geometry.Combo1);
     daySelector_->setEditable(true);
     daySelector_->setInsertPolicy(QComboBox::NoInsert);  // typing filters, it adds no entry
+    // A typed text that equals an entry would otherwise count as picking it when the box is
+    // left or Return is pressed; typing must start nothing.
+    QObject::disconnect(daySelector_->lineEdit(), &QLineEdit::editingFinished, daySelector_,
+                        nullptr);
     daySelector_->setEditText(
         QString::fromUtf8(kAllDays.data(), static_cast<qsizetype>(kAllDays.size())));
 
@@ -139,9 +150,10 @@ void MainWindow::BuildMenus() {
     fileMenu->setObjectName(QStringLiteral("MnuFile"));
     QAction* open = fileMenu->addAction(QStringLiteral("Open SQL File"));
     open->setObjectName(QStringLiteral("MenuFileOpen"));
+    connect(open, &QAction::triggered, this, [this] { opener_->Run(); });
     QAction* exit = fileMenu->addAction(QStringLiteral("Exit"));
     exit->setObjectName(QStringLiteral("MenuFileExit"));
-    connect(exit, &QAction::triggered, qApp, &QCoreApplication::quit);
+    connect(exit, &QAction::triggered, this, &MainWindow::Exit);
 
     QMenu* exportMenu = menuBar()->addMenu(QStringLiteral("TLM File"));
     exportMenu->setObjectName(QStringLiteral("MnuSettings"));
@@ -154,6 +166,39 @@ void MainWindow::BuildMenus() {
 
     QAction* info = menuBar()->addAction(QStringLiteral("Info"));
     info->setObjectName(QStringLiteral("MnuInfo"));
+    connect(info, &QAction::triggered, this, [this] { about_.Show(); });
+
+    waitingCommands_.Add(open);
+    waitingCommands_.Add(csv);
+    waitingCommands_.Add(tlm);
+}
+
+void MainWindow::BuildCommands() {
+    QListView* dumpList = grid_->DumpList();
+    dumpLines_ = new DumpListModel(this);
+    dumpLines_->SetFont(dumpList->font());
+    dumpList->setModel(dumpLines_);
+
+    days_ = std::make_unique<DayList>(daySelector_);
+    loader_ =
+        new WindowLoader(profile_, store_, *dumpLines_, *days_, *daySelector_, *statusLine_, this);
+    connect(loader_, &WindowLoader::LoadFinished, this, &MainWindow::FinishLoad);
+    // A pick from the list (or a step with the arrow keys) reloads; typing starts nothing.
+    connect(daySelector_, &QComboBox::activated, this, &MainWindow::ReloadForDay);
+    waitingCommands_.Add(daySelector_);
+
+    opener_ = new OpenCommand(profile_, *grid_, store_, platform_, *loader_, *statusLine_,
+                              waitingCommands_, this);
+
+    screenshot_ =
+        std::make_unique<ScreenshotCommand>(platform_, *client_, *chart_->BarsCheck(),
+                                            *screenshotButton_, *statusLine_, *loader_, imagePath_);
+    connect(screenshotButton_, &QPushButton::clicked, this, [this] { screenshot_->Run(); });
+
+    // Drops land on the window whatever control lies under the pointer: the text boxes would
+    // otherwise take them for text.
+    setAcceptDrops(true);
+    for (QWidget* child : findChildren<QWidget*>()) child->setAcceptDrops(false);
 }
 
 void MainWindow::RunStartup(const QString& programFolder) {
@@ -200,12 +245,18 @@ void MainWindow::DrawFieldChart(int field) {
 }
 
 LoadSummary MainWindow::LoadFile(const QString& path) {
-    inputPath_ = path;
+    loader_->SetInputPath(path);
     ShowStatus(path);
-    WindowLoadListener listener(
-        {.Started = {}, .RowRead = {}, .Finished = [this](const LoadSummary&) { FinishLoad(); }});
-    return LoadSqlDump(profile_, store_, ToLocalPath(path),
-                       daySelector_->currentText().toStdString(), listener);
+    return loader_->LoadInputPath();
+}
+
+void MainWindow::ReloadForDay() {
+    if (waitingCommands_.IsBlocking()) return;
+    loader_->LoadInputPath();
+}
+
+const QString& MainWindow::InputPath() const {
+    return loader_->InputPath();
 }
 
 void MainWindow::FinishLoad() {
@@ -216,17 +267,60 @@ void MainWindow::FinishLoad() {
 
 void MainWindow::WriteCsvFile() {
     ShowStatus(FromLocalPath(WriteCsvExport(profile_, store_, store_.RecordCount(),
-                                            ToLocalPath(inputPath_), decimalSeparator_)));
+                                            ToLocalPath(InputPath()), decimalSeparator_)));
 }
 
 void MainWindow::WriteTlmFile() {
     ShowStatus(
-        FromLocalPath(WriteTlmReport(profile_, grid_->ValueTexts(), ToLocalPath(inputPath_))));
+        FromLocalPath(WriteTlmReport(profile_, grid_->ValueTexts(), ToLocalPath(InputPath()))));
 }
 
 void MainWindow::ShowStatus(const QString& status) {
-    statusLine_->setText(status);
-    statusLine_->setCursorPosition(0);  // a long path shows its start
+    statusLine_->Show(status);
+}
+
+void MainWindow::Exit() {
+    // No further file of a running open is loaded, and the About window goes too.
+    opener_->Stop();
+    QApplication::closeAllWindows();
+    QCoreApplication::quit();
+}
+
+void MainWindow::closeEvent(QCloseEvent* event) {
+    opener_->Stop();
+    QMainWindow::closeEvent(event);
+}
+
+bool MainWindow::TakesDrop(const QMimeData* data) const {
+    return !opener_->IsRunning() && !DroppedFilePaths(data).isEmpty();
+}
+
+void MainWindow::dragEnterEvent(QDragEnterEvent* event) {
+    if (TakesDrop(event->mimeData())) {
+        event->acceptProposedAction();
+    } else {
+        event->ignore();
+    }
+}
+
+void MainWindow::dragMoveEvent(QDragMoveEvent* event) {
+    if (TakesDrop(event->mimeData())) {
+        event->acceptProposedAction();
+    } else {
+        event->ignore();
+    }
+}
+
+void MainWindow::dropEvent(QDropEvent* event) {
+    if (!TakesDrop(event->mimeData())) {
+        event->ignore();
+        return;
+    }
+    const QStringList paths = DroppedFilePaths(event->mimeData());
+    event->acceptProposedAction();
+    // The drop finishes first, so that the program the files came from is not kept waiting
+    // while they load.
+    QTimer::singleShot(0, this, [this, paths] { opener_->OpenFiles(paths); });
 }
 
 }  // namespace kelvra

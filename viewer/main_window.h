@@ -1,12 +1,16 @@
 // Form1, the viewer's working window: the field grid on its tab control, the timestamp label,
 // the chart frame, the bottom row (screenshot button, status line, day selector, record box,
 // navigator) and the menus. It owns SelectedField and ties the pieces together; the pieces get
-// what they need passed in.
+// what they need passed in. Files dropped onto the window open as if chosen in the dialog.
 #pragma once
 
 #include <QMainWindow>
 #include <QString>
+#include <memory>
 #include <string>
+
+#include "about_window_holder.h"
+#include "command_blocker.h"
 
 #include "kelvra/record_store.h"
 #include "kelvra/sql_dump_loader.h"
@@ -16,15 +20,22 @@ class QAction;
 class QComboBox;
 class QLabel;
 class QLineEdit;
+class QMimeData;
 class QPushButton;
 
 namespace kelvra {
 
+class DayList;
+class DumpListModel;
 class FieldChart;
 class FieldGrid;
 class FieldGridLayout;
+class OpenCommand;
 class RecordNavigator;
+class ScreenshotCommand;
+class StatusLine;
 class ViewerPlatform;
+class WindowLoader;
 
 class MainWindow : public QMainWindow {
     Q_OBJECT
@@ -36,12 +47,20 @@ class MainWindow : public QMainWindow {
     MainWindow(const TelemetryProfile& profile, RecordStore& store, ViewerPlatform& platform,
                const QString& programFolder, const QString& decimalSeparator,
                QWidget* parent = nullptr);
+    ~MainWindow() override;
 
     const TelemetryProfile& Profile() const { return profile_; }
     QWidget* ClientArea() const { return client_; }
     FieldGrid& Grid() const { return *grid_; }
     RecordNavigator& Navigator() const { return *navigator_; }
     FieldChart& Chart() const { return *chart_; }
+    DumpListModel& DumpLines() const { return *dumpLines_; }
+    const DayList& Days() const { return *days_; }
+    QComboBox* DaySelector() const { return daySelector_; }
+    StatusLine* Status() const { return statusLine_; }
+    OpenCommand& Opener() const { return *opener_; }
+    ScreenshotCommand& Screenshot() const { return *screenshot_; }
+    AboutWindowHolder& About() { return about_; }
 
     int SelectedField() const { return selectedField_; }
     // Selects `field`: frame caption (name, and " (unit)" when it has one), highlight, the
@@ -51,12 +70,18 @@ class MainWindow : public QMainWindow {
     void DrawFieldChart(int field);
 
     // Loads `path` through the core with the day selector's text as the day filter: InputPath
-    // becomes `path` and the status line shows it; at the end the default field is selected,
-    // its option marked and the navigator refreshed, also when the file couldn't be read.
+    // becomes `path` and the status line shows it; then the window's side of a load (see
+    // WindowLoader): busy pointer, Dump list, day list, and at the end the default field
+    // selected, its option marked and the navigator refreshed, also when the file couldn't be
+    // read. Unlike the open command it leaves the value boxes and RecordCount as they are.
     LoadSummary LoadFile(const QString& path);
 
+    // The day choice: reloads InputPath with the day selector's text. Waits (does nothing)
+    // while an open command is loading its files.
+    void ReloadForDay();
+
     // The path loaded last; empty before the first load.
-    const QString& InputPath() const { return inputPath_; }
+    const QString& InputPath() const;
     // The prefix of screenshot files, from the settings file or the program's folder.
     const QString& ImagePath() const { return imagePath_; }
 
@@ -66,13 +91,20 @@ class MainWindow : public QMainWindow {
 
   protected:
     void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
 
   private:
     void BuildBottomRow();
     void BuildMenus();
+    void BuildCommands();
     void RunStartup(const QString& programFolder);
     void FinishLoad();
     void ShowStatus(const QString& status);
+    void Exit();
+    bool TakesDrop(const QMimeData* data) const;
 
     const TelemetryProfile& profile_;
     RecordStore& store_;
@@ -86,11 +118,18 @@ class MainWindow : public QMainWindow {
     FieldChart* chart_ = nullptr;
     RecordNavigator* navigator_ = nullptr;
     QPushButton* screenshotButton_ = nullptr;
-    QLineEdit* statusLine_ = nullptr;
+    StatusLine* statusLine_ = nullptr;
     QComboBox* daySelector_ = nullptr;
+    DumpListModel* dumpLines_ = nullptr;
+    std::unique_ptr<DayList> days_;
+    WindowLoader* loader_ = nullptr;
+    // The commands that wait while an open command loads its files.
+    CommandBlocker waitingCommands_;
+    OpenCommand* opener_ = nullptr;
+    std::unique_ptr<ScreenshotCommand> screenshot_;
+    AboutWindowHolder about_;
 
     int selectedField_ = 0;
-    QString inputPath_;
     QString imagePath_;
     bool centred_ = false;
 };

@@ -23,6 +23,7 @@ void QtViewerPlatform::ShowMessage(QWidget* parent, const QString& title, const 
     QMessageBox::Icon boxIcon = QMessageBox::Information;
     if (icon == MessageIcon::Warning) boxIcon = QMessageBox::Warning;
     if (icon == MessageIcon::Critical) boxIcon = QMessageBox::Critical;
+    if (icon == MessageIcon::NoIcon) boxIcon = QMessageBox::NoIcon;
     QMessageBox box(boxIcon, title, text, QMessageBox::Ok, parent);
     box.exec();
 }

@@ -1,14 +1,29 @@
 #include "run_viewer.h"
 
 #include <QApplication>
+#include <QFileInfo>
 #include <QLocale>
 #include <QTimer>
 
 #include "kelvra/record_store.h"
 #include "main_window.h"
+#include "open_command.h"
 #include "qt_viewer_platform.h"
 
 namespace kelvra {
+namespace {
+
+// The files to open at start, as full paths.
+QStringList FilesToOpenAtStart() {
+    QStringList names = QCoreApplication::arguments().mid(1);
+    const QString fromEnvironment = qEnvironmentVariable("KELVRA_LOAD_AT_START");
+    if (!fromEnvironment.isEmpty()) names << fromEnvironment;
+    QStringList paths;
+    for (const QString& name : names) paths << QFileInfo(name).absoluteFilePath();
+    return paths;
+}
+
+}  // namespace
 
 int RunViewer(int argc, char** argv, const TelemetryProfile& profile) {
     QApplication application(argc, argv);
@@ -20,9 +35,9 @@ int RunViewer(int argc, char** argv, const TelemetryProfile& profile) {
                       QLocale::system().decimalPoint());
     window.show();
 
-    const QString loadAtStart = qEnvironmentVariable("KELVRA_LOAD_AT_START");
-    if (!loadAtStart.isEmpty()) {
-        QTimer::singleShot(0, &window, [&window, loadAtStart] { window.LoadFile(loadAtStart); });
+    const QStringList atStart = FilesToOpenAtStart();
+    if (!atStart.isEmpty()) {
+        QTimer::singleShot(0, &window, [&window, atStart] { window.Opener().OpenFiles(atStart); });
     }
     return QApplication::exec();
 }

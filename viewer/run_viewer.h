@@ -7,8 +7,9 @@ namespace kelvra {
 
 // Runs the viewer for `profile` until its window is closed or Exit is chosen: makes the record
 // store at the profile's full capacity, opens the main window centred and returns the event
-// loop's exit code. If the environment variable KELVRA_LOAD_AT_START names a file, that file is
-// loaded once the window is shown (for demonstrations and screenshots).
+// loop's exit code. Files named on the command line (`kelvra_eps FILE...`), and a file named by
+// the environment variable KELVRA_LOAD_AT_START, are opened once the window is shown, as if
+// dropped onto it: sorted, each loaded in turn.
 int RunViewer(int argc, char** argv, const TelemetryProfile& profile);
 
 }  // namespace kelvra

@@ -14,7 +14,8 @@ namespace kelvra {
 
 class ViewerPlatform {
   public:
-    enum class MessageIcon { Information, Warning, Critical };
+    // NoIcon: a plain box, as for the too-many-files message.
+    enum class MessageIcon { Information, Warning, Critical, NoIcon };
 
     virtual ~ViewerPlatform() = default;
 

@@ -13,13 +13,20 @@ DumpBuilder& DumpBuilder::AddRecords(int count, int valuesPerRow) {
         for (int index = 0; index < width; ++index) {
             if (index > 0) rows_ += ',';
             if (index == profile_.DateColumn) {
-                rows_ += '\'' + FixtureDateTime(next_).toLatin1() + '\'';
+                const QString dateTime =
+                    day_.isEmpty() ? FixtureDateTime(next_) : day_ + FixtureDateTime(next_).mid(10);
+                rows_ += '\'' + dateTime.toLatin1() + '\'';
             } else {
                 rows_ += QByteArray::number(FixtureValue(profile_, next_, index), 'g', 17);
             }
         }
         rows_ += ')';
     }
+    return *this;
+}
+
+DumpBuilder& DumpBuilder::SetDay(const QString& day) {
+    day_ = day;
     return *this;
 }
 

@@ -17,6 +17,9 @@ class DumpBuilder {
     // Appends records next .. next + count - 1 with `valuesPerRow` values each (all of the
     // record's values when 0).
     DumpBuilder& AddRecords(int count, int valuesPerRow = 0);
+    // Records added from now on are stamped on `day` (any text, "YYYY-MM-DD" for a real day)
+    // at their fixture time of day; an empty `day` goes back to the fixture's own dates.
+    DumpBuilder& SetDay(const QString& day);
     // The dump's text; without any record, a dump that holds no statement of the table.
     QByteArray Text() const;
     // Writes Text() to `path`; false when it couldn't.
@@ -36,6 +39,7 @@ class DumpBuilder {
   private:
     const TelemetryProfile& profile_;
     QByteArray rows_;
+    QString day_;
     int next_ = 1;
 };
 

@@ -7,6 +7,7 @@ namespace kelvra::test {
 std::optional<QStringList> FakeViewerPlatform::ChooseFilesToOpen(QWidget*,
                                                                  const QStringList& filters) {
     DialogFilters.push_back(filters);
+    if (WhileDialogOpen) WhileDialogOpen();
     if (FileChoices.empty()) return std::nullopt;
     const FileChoice choice = FileChoices.front();
     FileChoices.pop_front();

@@ -6,6 +6,7 @@
 #include <QString>
 #include <QStringList>
 #include <deque>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -33,6 +34,8 @@ class FakeViewerPlatform : public ViewerPlatform {
 
     // Each dialog takes the next scripted answer; with none left, the dialog is cancelled.
     std::deque<FileChoice> FileChoices;
+    // Runs while the dialog is "open", before it answers: to look at the window meanwhile.
+    std::function<void()> WhileDialogOpen;
     // Whether StartDetached reports success.
     bool ProcessesStart = true;
 

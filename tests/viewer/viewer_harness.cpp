@@ -1,5 +1,8 @@
 #include "viewer_harness.h"
 
+#include <QAbstractItemView>
+#include <QAction>
+#include <QComboBox>
 #include <QFile>
 #include <QTest>
 
@@ -34,6 +37,26 @@ LoadSummary ViewerHarness::LoadRecords(int count, const QString& fileName, int v
     DumpBuilder dump(profile_);
     dump.AddRecords(count, valuesPerRow);
     return window_->LoadFile(WriteFile(fileName, dump.Text()));
+}
+
+void ViewerHarness::OpenThroughDialog(const std::optional<QStringList>& paths) {
+    platform_.FileChoices.push_back(
+        FakeViewerPlatform::FileChoice{!paths.has_value(), paths.value_or(QStringList())});
+    if (QAction* open = Find<QAction>(QStringLiteral("MenuFileOpen"))) open->trigger();
+}
+
+bool ViewerHarness::PickDay(const QString& day) {
+    auto* selector = Find<QComboBox>(QStringLiteral("Combo1"));
+    if (selector == nullptr) return false;
+    const int index = selector->findText(day, Qt::MatchExactly | Qt::MatchCaseSensitive);
+    if (index < 0) return false;
+    selector->showPopup();
+    QAbstractItemView* list = selector->view();
+    if (!QTest::qWaitForWindowExposed(list->window())) return false;
+    const QRect item = list->visualRect(list->model()->index(index, 0));
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, item.center());
+    QTest::qWait(1);
+    return !list->window()->isVisible() && selector->currentText() == day;
 }
 
 QString ViewerHarness::ExpectedValueText(int record, int index) const {

@@ -4,6 +4,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 #include <QTemporaryDir>
 #include <memory>
 #include <optional>
@@ -38,6 +39,12 @@ class ViewerHarness {
     // Writes a dump of `count` fixture records as `fileName` and loads it through the window.
     LoadSummary LoadRecords(int count, const QString& fileName = QStringLiteral("dump.sql"),
                             int valuesPerRow = 0);
+
+    // File, "Open SQL File", with the dialog answering `paths` (Cancel for nullopt).
+    void OpenThroughDialog(const std::optional<QStringList>& paths);
+    // Picks `day` from the day selector's list as a user does: opens the list and clicks the
+    // entry. False when the entry or its list couldn't be reached.
+    bool PickDay(const QString& day);
 
     // The window's child named `name`, or nullptr.
     template <typename Widget>

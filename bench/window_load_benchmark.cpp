@@ -1,0 +1,201 @@
+// Window load benchmark: opens a one-line HighFreq dump of 100000 rows (about 57 MB) through
+// the window's load path, the way a user does (File, "Open SQL File", the file chosen in the
+// dialog), until the window shows the Dump list, the day list, the default field's chart and
+// record 1, one render included; and compares that with the core's own LoadSqlDump on the same
+// file. Then ten day choices in a row, for the memory they add. Not a test: run
+// build/bench/kelvra_window_load_benchmark by hand (in a Release build).
+//
+// Usage: kelvra_window_load_benchmark [ROWS]   (default 100000, the HighFreq store's capacity)
+
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <QApplication>
+#include <QComboBox>
+#include <QElapsedTimer>
+#include <QImage>
+#include <QLineEdit>
+#include <QTemporaryDir>
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <vector>
+
+#include "day_list.h"
+#include "dump_list_model.h"
+#include "field_chart.h"
+#include "highfreq_dump_generator.h"
+#include "kelvra/record_store.h"
+#include "kelvra/sql_dump_loader.h"
+#include "kelvra/telemetry_profile.h"
+#include "main_window.h"
+#include "open_command.h"
+#include "qt_viewer_platform.h"
+#include "record_navigator.h"
+
+namespace {
+
+constexpr double kMegabyte = 1e6;
+constexpr int kRuns = 5;
+constexpr int kDayChoices = 10;
+constexpr double kGoalRatio = 1.5;
+constexpr double kGoalMemoryMarginMegabytes = 100;
+
+// The desktop as Qt gives it, but a file dialog that answers with the benchmark's dump at
+// once (and Cancel once `path` is cleared, which reloads the previous choice).
+class ScriptedDialogPlatform : public kelvra::QtViewerPlatform {
+  public:
+    std::optional<QStringList> ChooseFilesToOpen(QWidget*, const QStringList&) override {
+        if (Path.isEmpty()) return std::nullopt;
+        return QStringList{Path};
+    }
+    QString Path;
+};
+
+// Counts the rows and keeps nothing, so that the core's time is the core's alone.
+class CountingListener : public kelvra::LoadListener {
+  public:
+    void OnRowRead(std::int64_t, std::string_view, std::string_view) override { ++Rows; }
+    std::int64_t Rows = 0;
+};
+
+double PeakMegabytes() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return static_cast<double>(usage.ru_maxrss) * 1024.0 / kMegabyte;  // ru_maxrss counts KiB
+}
+
+double ResidentMegabytes() {
+    long pages = 0;
+    long resident = 0;
+    std::ifstream statm("/proc/self/statm");
+    statm >> pages >> resident;
+    return static_cast<double>(resident) * static_cast<double>(sysconf(_SC_PAGESIZE)) / kMegabyte;
+}
+
+double Median(std::vector<double> samples) {
+    std::sort(samples.begin(), samples.end());
+    return samples[samples.size() / 2];
+}
+
+double MillisecondsOf(const QElapsedTimer& timer) {
+    return static_cast<double>(timer.nsecsElapsed()) / 1e6;
+}
+
+const char* Verdict(bool met) {
+    return met ? "met" : "NOT met";
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const std::int64_t rows = argc > 1 ? std::atoll(argv[1]) : 100000;
+    if (rows < 2) {
+        std::fprintf(stderr, "usage: %s [ROWS >= 2]\n", argv[0]);
+        return 2;
+    }
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication application(argc, argv);
+
+    const kelvra::TelemetryProfile& profile = kelvra::HighFreqProfile();
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("highfreq.sql"));
+    if (!kelvra::bench::WriteHighFreqDump(path.toStdString(), rows)) return 1;
+    const double fileMegabytes =
+        static_cast<double>(std::filesystem::file_size(path.toStdString())) / kMegabyte;
+    std::printf("HighFreq dump: %lld rows on one line, %.1f MB\n", static_cast<long long>(rows),
+                fileMegabytes);
+
+    kelvra::RecordStore store(profile);
+    const double storeMegabytes = static_cast<double>(store.Capacity()) *
+                                  (static_cast<double>(store.RecordWidth()) * sizeof(double) +
+                                   kelvra::RecordStore::kMaxTimestampLength + 1) /
+                                  kMegabyte;
+    ScriptedDialogPlatform platform;
+    kelvra::MainWindow window(profile, store, platform, folder.path(), QStringLiteral("."));
+    window.show();
+    QApplication::processEvents();
+    const double peakBefore = PeakMegabytes();
+
+    // Turn about, so that whatever else the machine does weighs on both alike: the core alone
+    // into the same store (the yardstick), then the window's path: the open command (the
+    // first time a choice, then Cancel, which loads the chosen file again), its finishing
+    // steps and one pass of the event loop, which paints the window.
+    std::vector<double> core;
+    std::vector<double> windowRuns;
+    for (int run = 0; run < kRuns; ++run) {
+        CountingListener listener;
+        QElapsedTimer timer;
+        timer.start();
+        kelvra::LoadSqlDump(profile, store, path.toStdString(), kelvra::kAllDays, listener);
+        core.push_back(MillisecondsOf(timer));
+
+        platform.Path = run == 0 ? path : QString();
+        timer.start();
+        window.Opener().Run();
+        QApplication::processEvents();
+        windowRuns.push_back(MillisecondsOf(timer));
+    }
+    const double coreMedian = Median(core);
+    const double windowMedian = Median(windowRuns);
+    const double ratio = windowMedian / coreMedian;
+    std::printf(
+        "core LoadSqlDump (all days)    median %7.1f ms  (best %.1f, %d runs)\n"
+        "window open -> shown           median %7.1f ms  (best %.1f, first %.1f, %d runs)\n"
+        "  ratio to the core %.2f; goal <= %.1f: %s\n",
+        coreMedian, *std::min_element(core.begin(), core.end()), kRuns, windowMedian,
+        *std::min_element(windowRuns.begin(), windowRuns.end()), windowRuns.front(), kRuns, ratio,
+        kGoalRatio, Verdict(ratio <= kGoalRatio));
+
+    auto* status = window.findChild<QLineEdit*>(QStringLiteral("Text2"));
+    const bool rendered = !window.grab().toImage().isNull();
+    const bool complete =
+        rendered && window.DumpLines().rowCount() == kRuns * rows && window.Days().Count() >= 1 &&
+        window.Chart().PointCount() == std::min<std::int64_t>(rows, store.Capacity()) &&
+        window.Navigator().Position() == 1 &&
+        status->text() == QStringLiteral("#1 / %1").arg(store.RecordCount());
+    std::printf("  Dump list %d lines, %zu days, chart %d points, record box \"%s\"%s\n",
+                window.DumpLines().rowCount(), window.Days().Count(), window.Chart().PointCount(),
+                qPrintable(status->text()), complete ? "" : "  ERROR: not all shown");
+
+    const double peak = PeakMegabytes();
+    const double memoryGoal = 2 * fileMegabytes + storeMegabytes + kGoalMemoryMarginMegabytes;
+    std::printf(
+        "peak memory %.1f MB (window before the loads %.1f); goal: 2 x file %.1f + store %.1f "
+        "+ %.0f = %.1f MB: %s\n",
+        peak, peakBefore, fileMegabytes, storeMegabytes, kGoalMemoryMarginMegabytes, memoryGoal,
+        Verdict(peak <= memoryGoal));
+
+    // Ten day choices, each a pick from the selector's list.
+    QComboBox* selector = window.DaySelector();
+    const double residentBefore = ResidentMegabytes();
+    const int linesBefore = window.DumpLines().rowCount();
+    std::vector<double> dayRuns;
+    for (int choice = 0; choice < kDayChoices; ++choice) {
+        const int entry = choice % std::max(1, selector->count());
+        QElapsedTimer timer;
+        timer.start();
+        selector->setCurrentIndex(entry);
+        emit selector->activated(entry);
+        QApplication::processEvents();
+        dayRuns.push_back(MillisecondsOf(timer));
+    }
+    const double residentAfter = ResidentMegabytes();
+    // A line's index entry: row number, offset, length and text number, 24 bytes.
+    const double indexMegabytes =
+        static_cast<double>(window.DumpLines().rowCount() - linesBefore) * 24.0 / kMegabyte;
+    const double growth = residentAfter - residentBefore;
+    std::printf(
+        "%d day choices: median %.1f ms each, %d records in the last; resident memory %.1f -> "
+        "%.1f MB, growth %.1f MB\n"
+        "  goal: the file text %.1f + the line index %.1f (%d lines) = %.1f MB: %s\n",
+        kDayChoices, Median(dayRuns), store.RecordCount(), residentBefore, residentAfter, growth,
+        fileMegabytes, indexMegabytes, window.DumpLines().rowCount() - linesBefore,
+        fileMegabytes + indexMegabytes, Verdict(growth <= fileMegabytes + indexMegabytes));
+    std::printf("Dump list keeps %zu file text(s); peak memory at the end %.1f MB\n",
+                window.DumpLines().KeptTextCount(), PeakMegabytes());
+    return complete ? 0 : 1;
+}

@@ -1,0 +1,110 @@
+// The Info menu shows the one About window, which bears the main window's icon; Exit closes
+// both windows and ends the program.
+#include <QAction>
+#include <QApplication>
+#include <QLabel>
+#include <QPointer>
+#include <QTest>
+#include <QTimer>
+
+#include "about_window.h"
+#include "viewer_harness.h"
+#include "viewer_resources.h"
+
+using kelvra::test::ViewerHarness;
+
+namespace {
+
+QList<QWidget*> OpenInfoWindows() {
+    QList<QWidget*> open;
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+        if (widget->objectName() == QStringLiteral("Info") && widget->isVisible()) open << widget;
+    }
+    return open;
+}
+
+QImage IconImage(const QIcon& icon) {
+    return icon.pixmap(QSize(32, 32)).toImage().convertToFormat(QImage::Format_ARGB32);
+}
+
+}  // namespace
+
+class InfoMenuTest : public QObject {
+    Q_OBJECT
+
+  private slots:
+    void infoShowsOneAboutWindow();
+    void bothWindowsBearTheProgramIcon();
+    void mainWindowStaysUsable();
+    void exitClosesBothWindows();
+};
+
+void InfoMenuTest::infoShowsOneAboutWindow() {
+    ViewerHarness viewer(kelvra::EpsProfile());
+    QVERIFY(viewer.Show());
+    auto* info = viewer.Find<QAction>(QStringLiteral("MnuInfo"));
+    QVERIFY(info);
+    info->trigger();
+    QTRY_COMPARE(OpenInfoWindows().size(), 1);
+    QWidget* about = OpenInfoWindows().front();
+    QCOMPARE(about, viewer.Window().About().Window());
+    QCOMPARE(about->findChild<QLabel*>(QStringLiteral("VersionLine"))->text(),
+             QStringLiteral("Version 0.4    (30 August 2017)"));
+    QVERIFY(about->parentWidget() == nullptr);
+
+    info->trigger();
+    QCOMPARE(OpenInfoWindows(), QList<QWidget*>{about});
+
+    // Closed, it goes; the next Info makes a new one.
+    QPointer<QWidget> closed(about);
+    about->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY(closed.isNull());
+    info->trigger();
+    QCOMPARE(OpenInfoWindows().size(), 1);
+}
+
+void InfoMenuTest::bothWindowsBearTheProgramIcon() {
+    ViewerHarness viewer(kelvra::EpsProfile());
+    kelvra::AboutWindow* about = viewer.Window().About().Show();
+    const QImage program = IconImage(QIcon(QLatin1String(kelvra::kProgramIconResource)));
+    QVERIFY(!program.isNull());
+    QCOMPARE(IconImage(viewer.Window().windowIcon()), program);
+    QCOMPARE(IconImage(about->windowIcon()), program);
+}
+
+void InfoMenuTest::mainWindowStaysUsable() {
+    ViewerHarness viewer(kelvra::EpsProfile());
+    QVERIFY(viewer.Show());
+    viewer.Find<QAction>(QStringLiteral("MnuInfo"))->trigger();
+    QVERIFY(!viewer.Window().About().Window()->isModal());
+    QCOMPARE(QApplication::activeModalWidget(), nullptr);
+    viewer.LoadRecords(4);
+    QCOMPARE(viewer.Store().RecordCount(), 4);
+}
+
+void InfoMenuTest::exitClosesBothWindows() {
+    ViewerHarness viewer(kelvra::EpsProfile());
+    QVERIFY(viewer.Show());
+    viewer.Find<QAction>(QStringLiteral("MnuInfo"))->trigger();
+    QPointer<kelvra::AboutWindow> about = viewer.Window().About().Window();
+    QVERIFY(about && about->isVisible());
+
+    QTimer::singleShot(0, viewer.Find<QAction>(QStringLiteral("MenuFileExit")), &QAction::trigger);
+    // Should Exit not end the event loop, this timer does, and the test fails.
+    bool timedOut = false;
+    QTimer guard;
+    guard.setSingleShot(true);
+    connect(&guard, &QTimer::timeout, [&timedOut] {
+        timedOut = true;
+        QCoreApplication::exit(1);
+    });
+    guard.start(5000);
+    QCOMPARE(QCoreApplication::exec(), 0);
+    QVERIFY(!timedOut);
+    QVERIFY(!viewer.Window().isVisible());
+    QVERIFY(about.isNull() || !about->isVisible());
+}
+
+QTEST_MAIN(InfoMenuTest)
+#include "test_info_menu.moc"

@@ -1,0 +1,150 @@
+// The sample dumps of samples/, each opened in its viewer the way a user does: File, "Open
+// SQL File", the file chosen in the dialog; then a day picked and both exports written. The
+// window must show what the core makes of the same file.
+#include <QAction>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTemporaryDir>
+#include <QTest>
+#include <set>
+#include <string>
+
+#include "day_list.h"
+#include "dump_list_model.h"
+#include "field_chart.h"
+#include "field_grid.h"
+#include "kelvra/sql_dump_loader.h"
+#include "kelvra/value_text.h"
+#include "viewer_harness.h"
+
+using kelvra::test::FakeViewerPlatform;
+using kelvra::test::ViewerHarness;
+
+namespace {
+
+// What the core alone makes of a file: the rows, their days in order first met, the records.
+class CoreLoad : public kelvra::LoadListener {
+  public:
+    void OnRowRead(std::int64_t, std::string_view, std::string_view day) override {
+        ++Rows;
+        if (seen_.insert(std::string(day)).second) Days << QString::fromLatin1(day);
+    }
+    int Rows = 0;
+    QStringList Days;
+
+  private:
+    std::set<std::string> seen_;
+};
+
+QString SamplePath(const QString& name) {
+    return QStringLiteral(KELVRA_SAMPLES_DIR) + '/' + name;
+}
+
+}  // namespace
+
+class SampleDumpsTest : public QObject {
+    Q_OBJECT
+
+  private slots:
+    void openedAsAUserDoes_data();
+    void openedAsAUserDoes();
+};
+
+void SampleDumpsTest::openedAsAUserDoes_data() {
+    QTest::addColumn<QString>("profileName");
+    QTest::addColumn<QString>("sample");
+    QTest::addColumn<QString>("caption");
+    QTest::newRow("HighFreq") << "highfreq"
+                              << "highfreq_2017-08-30.sql"
+                              << "";
+    QTest::newRow("ADCS") << "adcs"
+                          << "adcs_2017-08-30.sql"
+                          << "";
+    QTest::newRow("EPS") << "eps"
+                         << "eps_2017-08-30.sql"
+                         << "Sun Current (mA)";
+}
+
+void SampleDumpsTest::openedAsAUserDoes() {
+    QFETCH(QString, profileName);
+    QFETCH(QString, sample);
+    QFETCH(QString, caption);
+    const kelvra::TelemetryProfile& profile = *kelvra::FindProfile(profileName.toStdString());
+
+    // A copy, so that the exports are written beside it and not into the source tree.
+    QTemporaryDir folder;
+    const QString path = folder.filePath(sample);
+    QVERIFY2(QFile::copy(SamplePath(sample), path), qPrintable(SamplePath(sample)));
+
+    kelvra::RecordStore expected(profile);
+    CoreLoad core;
+    const kelvra::LoadSummary summary = kelvra::LoadSqlDump(
+        profile, expected, QFile::encodeName(path).toStdString(), kelvra::kAllDays, core);
+    QVERIFY(summary.RowsStored > 0);
+    QVERIFY(core.Days.size() > 1);
+
+    ViewerHarness viewer(profile);
+    QVERIFY(viewer.Show());
+    viewer.OpenThroughDialog(QStringList{path});
+
+    kelvra::MainWindow& window = viewer.Window();
+    const int count = summary.RowsStored;
+    QCOMPARE(viewer.Store().RecordCount(), count);
+    QCOMPARE(window.DumpLines().rowCount(), core.Rows);
+    auto* selector = viewer.Find<QComboBox>(QStringLiteral("Combo1"));
+    QStringList entries;
+    for (int i = 0; i < selector->count(); ++i) entries << selector->itemText(i);
+    QCOMPARE(entries, core.Days);
+    QCOMPARE(viewer.Find<QLineEdit>(QStringLiteral("Text4"))->text(), path);
+    QCOMPARE(viewer.Find<QLineEdit>(QStringLiteral("Text2"))->text(),
+             QStringLiteral("#1 / %1").arg(count));
+
+    // The default field, charted over every record, record 1 in the grid.
+    const int field = profile.DefaultField;
+    QCOMPARE(window.SelectedField(), field);
+    QVERIFY(window.Grid().IsOptionChecked(field));
+    QCOMPARE(window.Chart().PointCount(), count);
+    const QString name = window.Grid().OptionCaption(field);
+    QCOMPARE(viewer.Find<QGroupBox>(QStringLiteral("Frame1"))->title(),
+             caption.isEmpty() ? name : caption);
+    QCOMPARE(viewer.Find<QLabel>(QStringLiteral("Label3"))->text(),
+             QString::fromLatin1(expected.Timestamp(1)));
+    for (int index = 0; index < profile.FieldCount; ++index) {
+        if (!window.Grid().HasCell(index)) continue;
+        QCOMPARE(window.Grid().ValueText(index),
+                 QString::fromStdString(
+                     kelvra::ValueText(profile, index, expected.Value(1, index), ".")));
+    }
+
+    // A day picked from the selector reloads the file with that day's records.
+    const QString day = core.Days.last();
+    QVERIFY(viewer.PickDay(day));
+    kelvra::RecordStore oneDay(profile);
+    CoreLoad dayCore;
+    const kelvra::LoadSummary daySummary = kelvra::LoadSqlDump(
+        profile, oneDay, QFile::encodeName(path).toStdString(), day.toStdString(), dayCore);
+    QVERIFY(daySummary.RowsStored > 0);
+    QCOMPARE(viewer.Store().RecordCount(), daySummary.RowsStored);
+    QCOMPARE(window.DumpLines().rowCount(), 2 * core.Rows);
+    QCOMPARE(viewer.Find<QLabel>(QStringLiteral("Label3"))->text(),
+             QString::fromLatin1(oneDay.Timestamp(1)));
+
+    // Both exports beside the copy.
+    viewer.Find<QAction>(QStringLiteral("WriteCSVFile"))->trigger();
+    const QString stem = path.left(path.indexOf(u'.'));
+    QCOMPARE(viewer.Find<QLineEdit>(QStringLiteral("Text4"))->text(),
+             stem + QStringLiteral(".csv has been written"));
+    viewer.Find<QAction>(QStringLiteral("WriteTLMFile"))->trigger();
+    QCOMPARE(viewer.Find<QLineEdit>(QStringLiteral("Text4"))->text(),
+             stem + QStringLiteral(".tlm has been written"));
+    QFile csv(stem + QStringLiteral(".csv"));
+    QVERIFY(csv.open(QIODevice::ReadOnly));
+    QCOMPARE(csv.readAll().count('\n'), daySummary.RowsStored + 1);
+}
+
+QTEST_MAIN(SampleDumpsTest)
+#include "test_sample_dumps.moc"

@@ -1,0 +1,253 @@
+// The window's side of every load and the day choice: busy pointer, one Dump list line per row
+// read, the day selector's list of days met, the capacity note in the status line; a day picked
+// from the selector reloads InputPath, typing starts nothing.
+#include <QAbstractItemView>
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QListView>
+#include <QTest>
+
+#include "day_list.h"
+#include "dump_list_model.h"
+#include "field_chart.h"
+#include "field_grid.h"
+#include "open_command.h"
+#include "viewer_harness.h"
+
+using kelvra::test::DumpBuilder;
+using kelvra::test::FakeViewerPlatform;
+using kelvra::test::ViewerHarness;
+
+namespace {
+
+using FileChoice = FakeViewerPlatform::FileChoice;
+
+struct DayRows {
+    QString Day;
+    int Count;
+};
+
+// A dump whose records fall on the given days, in the order given.
+QString WriteDays(ViewerHarness& viewer, const QString& fileName, const QList<DayRows>& days) {
+    DumpBuilder dump(viewer.Profile());
+    for (const DayRows& rows : days) dump.SetDay(rows.Day).AddRecords(rows.Count);
+    return viewer.WriteFile(fileName, dump.Text());
+}
+
+void OpenChoice(ViewerHarness& viewer, const QStringList& paths) {
+    viewer.OpenThroughDialog(paths);
+}
+
+QComboBox* Selector(ViewerHarness& viewer) {
+    return viewer.Find<QComboBox>(QStringLiteral("Combo1"));
+}
+
+QStringList Entries(const QComboBox* selector) {
+    QStringList entries;
+    for (int i = 0; i < selector->count(); ++i) entries << selector->itemText(i);
+    return entries;
+}
+
+QString Status(ViewerHarness& viewer) {
+    return viewer.Find<QLineEdit>(QStringLiteral("Text4"))->text();
+}
+
+}  // namespace
+
+class WindowLoadTest : public QObject {
+    Q_OBJECT
+
+  private slots:
+    void dumpListShowsEveryRowWhateverTheDay();
+    void dumpListIsAListViewOverTheModel();
+    void repeatedLoadsAppendLinesAndDaysOnce();
+    void daysDifferingInCaseAreDifferentEntries();
+    void pickingADayReloadsInputPath();
+    void dayFromAnEarlierFileGivesNoRecord();
+    void typingADayStartsNothing();
+    void busyPointerDuringTheLoadOnly();
+    void capacityNoteWhenRowsAreLeftOut();
+    void noCapacityNoteWhenAllRowsFit();
+};
+
+void WindowLoadTest::dumpListShowsEveryRowWhateverTheDay() {
+    ViewerHarness viewer(kelvra::EpsProfile());
+    DumpBuilder dump(viewer.Profile());
+    dump.SetDay(QStringLiteral("2017-08-29")).AddRecords(2);
+    dump.SetDay(QStringLiteral("2017-08-30")).AddRecords(1);
+    const QByteArray text = dump.Text();
+    const QString path = viewer.WriteFile(QStringLiteral("days.sql"), text);
+    Selector(viewer)->setEditText(QStringLiteral("2017-08-30"));
+    OpenChoice(viewer, {path});
+
+    QCOMPARE(viewer.Store().RecordCount(), 1);
+    const kelvra::DumpListModel& lines = viewer.Window().DumpLines();
+    QCOMPARE(lines.rowCount(), 3);
+    // "r | row text": the row's values from after its "(" through the ")," or ");" after it.
+    const qsizetype firstRow = text.indexOf('(', text.indexOf("VALUES")) + 1;
+    const qsizetype firstEnd = text.indexOf("),", firstRow) + 2;
+    QCOMPARE(lines.LineText(0),
+             QStringLiteral("1 | ") + QString::fromLatin1(text.mid(firstRow, firstEnd - firstRow)));
+    QVERIFY(lines.LineText(2).startsWith(QStringLiteral("3 | ")));
+    QVERIFY(lines.LineText(2).endsWith(QStringLiteral(");")));
+}
+
+void WindowLoadTest::dumpListIsAListViewOverTheModel() {
+    ViewerHarness viewer(kelvra::EpsProfile());
+    auto* list = viewer.Find<QListView>(QStringLiteral("List1"));
+    QVERIFY(list);
+    QCOMPARE(list->model(), &viewer.Window().DumpLines());
+    QVERIFY(list->uniformItemSizes());
+    viewer.LoadRecords(3);
+    QCOMPARE(list->model()->rowCount(), 3);
+    QCOMPARE(list->model()->index(0, 0).data().toString(), viewer.Window().DumpLines().LineText(0));
+}
+
+void WindowLoadTest::repeatedLoadsAppendLinesAndDaysOnce() {
+    ViewerHarness viewer(kelvra::EpsProfile());
+    const QString a = WriteDays(viewer, QStringLiteral("a.sql"),
+                                {{"2017-08-28", 2}, {"2017-08-29", 1}, {"2017-08-28", 1}});
+    const QString b =
+        WriteDays(viewer, QStringLiteral("b.sql"), {{"2017-08-29", 2}, {"2017-08-30", 1}});
+    OpenChoice(viewer, {b, a});
+    QCOMPARE(Entries(Selector(viewer)), QStringList({"2017-08-28", "2017-08-29", "2017-08-30"}));
+    QCOMPARE(viewer.Window().DumpLines().rowCount(), 7);
+
+    // Again, by Cancel: every line once more, no day twice, the typed-in text untouched.
+    viewer.OpenThroughDialog(std::nullopt);
+    QCOMPARE(viewer.Window().DumpLines().rowCount(), 14);
+    QCOMPARE(Entries(Selector(viewer)), QStringList({"2017-08-28", "2017-08-29", "2017-08-30"}));
+    QCOMPARE(viewer.Window().Days().Count(), std::size_t{3});
+    QCOMPARE(Selector(viewer)->currentText(), QStringLiteral("all days"));
+    // The same text is kept once however often it is loaded.
+    QCOMPARE(viewer.Window().DumpLines().KeptTextCount(), std::size_t{2});
+}
+
+void WindowLoadTest::daysDifferingInCaseAreDifferentEntries() {
+    ViewerHarness viewer(kelvra::EpsProfile());
+    const QString path = WriteDays(viewer, QStringLiteral("case.sql"),
+                                   {{"2017-Aug-3", 1}, {"2017-AUG-3", 1}, {"2017-Aug-3", 1}});
+    OpenChoice(viewer, {path});
+    QCOMPARE(Entries(Selector(viewer)), QStringList({"2017-Aug-3", "2017-AUG-3"}));
+}
+
+void WindowLoadTest::pickingADayReloadsInputPath() {
+    ViewerHarness viewer(kelvra::EpsProfile());
+    QVERIFY(viewer.Show());
+    const QString path = WriteDays(viewer, QStringLiteral("days.sql"),
+                                   {{"2017-08-29", 3}, {"2017-08-30", 2}, {"2017-08-29", 1}});
+    OpenChoice(viewer, {path});
+    QCOMPARE(viewer.Store().RecordCount(), 6);
+    viewer.Find<QLineEdit>(QStringLiteral("Text4"))->setText(QStringLiteral("status kept"));
+
+    QVERIFY(viewer.PickDay(QStringLiteral("2017-08-29")));
+    // Rows 1-3 and 6 of the file, in slots 1-4.
+    QCOMPARE(viewer.Store().RecordCount(), 4);
+    QCOMPARE(viewer.Store().Value(4, 12), DumpBuilder::FixtureValue(viewer.Profile(), 6, 12));
+    QCOMPARE(viewer.Window().DumpLines().rowCount(), 12);
+    QCOMPARE(viewer.Window().InputPath(), path);
+    QCOMPARE(Status(viewer), QStringLiteral("status kept"));
+    QCOMPARE(viewer.Find<QLineEdit>(QStringLiteral("Text2"))->text(), QStringLiteral("#1 / 4"));
+    QCOMPARE(viewer.Window().Chart().PointCount(), 4);
+
+    QVERIFY(viewer.PickDay(QStringLiteral("2017-08-30")));
+    QCOMPARE(viewer.Store().RecordCount(), 2);
+    QCOMPARE(viewer.Store().Value(1, 12), DumpBuilder::FixtureValue(viewer.Profile(), 4, 12));
+}
+
+void WindowLoadTest::dayFromAnEarlierFileGivesNoRecord() {
+    ViewerHarness viewer(kelvra::EpsProfile());
+    QVERIFY(viewer.Show());
+    const QString early = WriteDays(viewer, QStringLiteral("1-early.sql"), {{"2017-08-28", 3}});
+    const QString late = WriteDays(viewer, QStringLiteral("2-late.sql"), {{"2017-08-30", 2}});
+    OpenChoice(viewer, {late, early});
+    QCOMPARE(viewer.Window().InputPath(), late);
+
+    QVERIFY(viewer.PickDay(QStringLiteral("2017-08-28")));
+    QCOMPARE(viewer.Store().RecordCount(), 0);
+    QCOMPARE(viewer.Window().Chart().PointCount(), 0);
+    // Only the later file was read again.
+    QCOMPARE(viewer.Window().DumpLines().rowCount(), 3 + 2 + 2);
+}
+
+void WindowLoadTest::typingADayStartsNothing() {
+    ViewerHarness viewer(kelvra::EpsProfile());
+    QVERIFY(viewer.Show());
+    const QString path =
+        WriteDays(viewer, QStringLiteral("days.sql"), {{"2017-08-29", 3}, {"2017-08-30", 2}});
+    OpenChoice(viewer, {path});
+    const int lines = viewer.Window().DumpLines().rowCount();
+
+    // Typed in full, confirmed with Return, then left: an entry of the list, yet no choice.
+    QLineEdit* edit = Selector(viewer)->lineEdit();
+    edit->setFocus();
+    edit->selectAll();
+    QTest::keyClicks(edit, QStringLiteral("2017-08-30"));
+    QTest::keyClick(edit, Qt::Key_Return);
+    viewer.Find<QLineEdit>(QStringLiteral("Text4"))->setFocus();
+    QTest::qWait(10);
+    QCOMPARE(viewer.Window().DumpLines().rowCount(), lines);
+    QCOMPARE(viewer.Store().RecordCount(), 5);
+    QCOMPARE(Selector(viewer)->currentText(), QStringLiteral("2017-08-30"));
+    // Begun and completed by the selector itself, then confirmed: still nothing.
+    edit->setFocus();
+    edit->selectAll();
+    QTest::keyClicks(edit, QStringLiteral("2017-08-2"));
+    QTest::keyClick(edit, Qt::Key_Return);
+    viewer.Find<QLineEdit>(QStringLiteral("Text4"))->setFocus();
+    QTest::qWait(10);
+    QCOMPARE(viewer.Window().DumpLines().rowCount(), lines);
+    edit->selectAll();
+    QTest::keyClicks(edit, QStringLiteral("2017-08-30"));
+
+    // The typed text is the filter of the next load, whatever starts it.
+    viewer.OpenThroughDialog(std::nullopt);
+    QCOMPARE(viewer.Store().RecordCount(), 2);
+
+    // "all days" typed back brings every row again.
+    edit->selectAll();
+    QTest::keyClicks(edit, QStringLiteral("all days"));
+    viewer.OpenThroughDialog(std::nullopt);
+    QCOMPARE(viewer.Store().RecordCount(), 5);
+}
+
+void WindowLoadTest::busyPointerDuringTheLoadOnly() {
+    ViewerHarness viewer(kelvra::EpsProfile());
+    QList<Qt::CursorShape> whileLoading;
+    QObject::connect(&viewer.Window().DumpLines(), &QAbstractItemModel::rowsInserted, [&] {
+        const QCursor* cursor = QApplication::overrideCursor();
+        whileLoading << (cursor ? cursor->shape() : Qt::ArrowCursor);
+    });
+    viewer.LoadRecords(3);
+    viewer.LoadRecords(2, QStringLiteral("second.sql"));
+    QCOMPARE(whileLoading, QList<Qt::CursorShape>({Qt::WaitCursor, Qt::WaitCursor}));
+    QCOMPARE(QApplication::overrideCursor(), nullptr);
+}
+
+void WindowLoadTest::capacityNoteWhenRowsAreLeftOut() {
+    ViewerHarness viewer(kelvra::EpsProfile());  // 1000 records fit
+    const int capacity = viewer.Store().Capacity();
+    DumpBuilder dump(viewer.Profile());
+    dump.AddRecords(capacity + 3);
+    const QString path = viewer.WriteFile(QStringLiteral("big.sql"), dump.Text());
+    OpenChoice(viewer, {path});
+    QCOMPARE(viewer.Store().RecordCount(), capacity);
+    QCOMPARE(viewer.Window().DumpLines().rowCount(), capacity + 3);
+    QCOMPARE(Status(viewer),
+             path + QStringLiteral(": 1000 of 1003 rows kept; the store holds 1000 records"));
+}
+
+void WindowLoadTest::noCapacityNoteWhenAllRowsFit() {
+    ViewerHarness viewer(kelvra::EpsProfile());
+    DumpBuilder dump(viewer.Profile());
+    dump.AddRecords(viewer.Store().Capacity());
+    const QString path = viewer.WriteFile(QStringLiteral("full.sql"), dump.Text());
+    OpenChoice(viewer, {path});
+    QCOMPARE(viewer.Store().RecordCount(), viewer.Store().Capacity());
+    QCOMPARE(Status(viewer), path);
+}
+
+QTEST_MAIN(WindowLoadTest)
+#include "test_window_load.moc"

@@ -1,0 +1,78 @@
+#include "open_command.h"
+
+#include <QCoreApplication>
+#include <QWidget>
+
+#include "command_blocker.h"
+#include "field_grid.h"
+#include "file_choice.h"
+#include "kelvra/field_labels.h"
+#include "status_line.h"
+#include "viewer_platform.h"
+#include "window_loader.h"
+
+namespace kelvra {
+
+OpenCommand::OpenCommand(const TelemetryProfile& profile, FieldGrid& grid, RecordStore& store,
+                         ViewerPlatform& platform, WindowLoader& loader, StatusLine& statusLine,
+                         CommandBlocker& blocker, QWidget* window)
+    : QObject(window),
+      profile_(profile),
+      grid_(grid),
+      store_(store),
+      platform_(platform),
+      loader_(loader),
+      statusLine_(statusLine),
+      blocker_(blocker),
+      window_(window) {}
+
+void OpenCommand::Run() {
+    if (running_) return;
+    ResetView();
+    RunWithChoice(platform_.ChooseFilesToOpen(window_, OpenDialogFilters()));
+}
+
+void OpenCommand::OpenFiles(const QStringList& paths) {
+    if (running_) return;
+    ResetView();
+    RunWithChoice(paths);
+}
+
+void OpenCommand::ResetView() {
+    InitFieldLabels(profile_, grid_, store_);
+    grid_.ClearValueTexts();
+    store_.SetRecordCount(0);
+}
+
+void OpenCommand::RunWithChoice(const std::optional<QStringList>& choice) {
+    if (choice) {
+        if (!FitsDialogReply(*choice)) {
+            platform_.ShowMessage(window_, QString::fromUtf8(kApplicationTitle),
+                                  QString::fromUtf8(kTooManyFilesMessage),
+                                  ViewerPlatform::MessageIcon::NoIcon);
+            return;
+        }
+        chosen_ = LoadingOrder(*choice);
+    }
+    LoadChosenFiles();
+}
+
+void OpenCommand::LoadChosenFiles() {
+    running_ = true;
+    stopRequested_ = false;
+    const CommandBlocker::Hold waitForTheFiles(blocker_);
+    // The list is taken once: nothing that runs between two files changes what loads.
+    const QStringList files = chosen_;
+    for (const QString& path : files) {
+        if (stopRequested_) break;
+        loader_.SetInputPath(path);
+        statusLine_.Show(path);
+        // Repaints the status line (and whatever else waits) before the window goes still.
+        QCoreApplication::processEvents();
+        if (stopRequested_) break;
+        loader_.LoadInputPath();
+    }
+    running_ = false;
+}
+
+}  // namespace kelvra

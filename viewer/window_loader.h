@@ -1,0 +1,60 @@
+// The window's side of every load, whoever starts it (the open command, a day choice, a drop):
+// the busy pointer while the core reads the file, one Dump list line per row read, each new
+// day in the day selector's list, and at the end the window's finishing steps. It also keeps
+// InputPath, the path loaded last, which the day choice reloads and the exports and the
+// screenshot name their files after.
+#pragma once
+
+#include <QObject>
+#include <QString>
+
+#include "kelvra/record_store.h"
+#include "kelvra/sql_dump_loader.h"
+#include "kelvra/telemetry_profile.h"
+
+class QComboBox;
+
+namespace kelvra {
+
+class DayList;
+class DumpListModel;
+class StatusLine;
+
+class WindowLoader : public QObject {
+    Q_OBJECT
+  public:
+    // Everything passed in must outlive the loader. `daySelector`'s text is the day filter.
+    WindowLoader(const TelemetryProfile& profile, RecordStore& store, DumpListModel& dumpLines,
+                 DayList& days, const QComboBox& daySelector, StatusLine& statusLine,
+                 QObject* parent = nullptr);
+
+    // The path loaded last; empty until the first file is opened.
+    const QString& InputPath() const { return inputPath_; }
+    void SetInputPath(const QString& path) { inputPath_ = path; }
+
+    // Loads InputPath through the core with the day selector's current text as the day
+    // filter. The pointer is the hourglass until the rows are read; every row read gets its
+    // Dump list line and offers its day to the day list, whatever the filter; then
+    // LoadFinished is emitted, also when the file could not be read. When the store could not
+    // hold every row, the status line says how many were kept.
+    LoadSummary LoadInputPath();
+
+    // The status text for a load of `path` that had to leave rows out; empty when it kept all.
+    static QString CapacityStatus(const QString& path, const LoadSummary& summary, int capacity);
+
+  signals:
+    // The load has ended and the pointer is normal again: time for the finishing steps
+    // (default field, its option, the navigator).
+    void LoadFinished();
+
+  private:
+    const TelemetryProfile& profile_;
+    RecordStore& store_;
+    DumpListModel& dumpLines_;
+    DayList& days_;
+    const QComboBox& daySelector_;
+    StatusLine& statusLine_;
+    QString inputPath_;
+};
+
+}  // namespace kelvra
