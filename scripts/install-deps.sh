@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs the Debian 12 packages that the build, the tests and the screenshots need.
-# Usage: scripts/install-deps.sh [--fuzz]
-#   --fuzz  also installs clang and its libFuzzer runtime (for scripts/fuzz.sh)
+# Usage: scripts/install-deps.sh [--fuzz] [--screenshots]
+#   --fuzz         also installs clang and its libFuzzer runtime (for scripts/fuzz.sh)
+#   --screenshots  also installs ImageMagick and xdotool (for scripts/make-screenshots.sh)
 # Runs as root or through sudo. Installs only what is missing, so a second run does nothing.
 set -euo pipefail
 
@@ -19,8 +20,9 @@ packages=(
 for arg in "$@"; do
     case "$arg" in
         --fuzz) packages+=(clang libclang-rt-14-dev) ;;
+        --screenshots) packages+=(imagemagick xdotool) ;;
         -h | --help)
-            sed -n '2,5p' "$0" | sed 's/^# \{0,1\}//'
+            sed -n '2,6p' "$0" | sed 's/^# \{0,1\}//'
             exit 0
             ;;
         *)
