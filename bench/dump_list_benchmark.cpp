@@ -20,38 +20,26 @@
 #include <string>
 #include <string_view>
 
+#include "bench_measures.h"
 #include "dump_list_model.h"
 #include "kelvra/dump_text.h"
 #include "window_fonts.h"
 
 namespace {
 
+using bench::kMegabyte;
+using bench::PeakMegabytes;
+using bench::ResidentMegabytes;
+
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
-constexpr double kMegabyte = 1024.0 * 1024.0;
 constexpr std::string_view kPrefix = "INSERT INTO `HighFreq` VALUES ";
 
 double MillisecondsSince(Clock::time_point start) {
     return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
 }
-
-// Peak resident memory so far.
-double PeakMegabytes() {
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return static_cast<double>(usage.ru_maxrss) * 1024.0 / kMegabyte;
-}
-
 // Resident memory now.
-double ResidentMegabytes() {
-    long pages = 0;
-    long resident = 0;
-    std::ifstream statm("/proc/self/statm");
-    statm >> pages >> resident;
-    return static_cast<double>(resident) * static_cast<double>(sysconf(_SC_PAGESIZE)) / kMegabyte;
-}
-
 // Writes one line holding `rows` rows of `rowLength` characters each, "(" and "," included,
 // so that row i starts at kPrefix.size() + i * rowLength. Writing it to a file and reading it
 // back keeps a second copy of the text out of the memory figures.

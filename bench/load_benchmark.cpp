@@ -20,6 +20,7 @@
 #include <string_view>
 #include <vector>
 
+#include "bench_measures.h"
 #include "highfreq_dump_generator.h"
 #include "kelvra/csv_export.h"
 #include "kelvra/dump_text.h"
@@ -29,26 +30,17 @@
 
 namespace {
 
+using bench::CountingListener;
+using bench::kMegabyte;
+using bench::PeakMegabytes;
+
 namespace fs = std::filesystem;
 
-constexpr double kMegabyte = 1e6;
 constexpr int kLoadRuns = 5;
 constexpr int kReadRuns = 5;
 constexpr int kCsvRuns = 3;
 constexpr double kGoalMegabytesPerSecond = 400;
 constexpr double kGoalMemoryMarginMegabytes = 64;
-
-// Counts the row events and keeps nothing else, as a batch export does.
-class CountingListener : public kelvra::LoadListener {
-  public:
-    void OnRowRead(std::int64_t, std::string_view rowText, std::string_view) override {
-        ++Rows;
-        Bytes += rowText.size();
-    }
-    std::int64_t Rows = 0;
-    std::uint64_t Bytes = 0;
-};
-
 struct Timing {
     double Median;
     double Best;
@@ -65,12 +57,6 @@ Timing Measure(int runs, const std::function<void()>& work) {
     }
     std::sort(seconds.begin(), seconds.end());
     return {seconds[seconds.size() / 2], seconds.front()};
-}
-
-double PeakMemoryMegabytes() {
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return static_cast<double>(usage.ru_maxrss) * 1024.0 / kMegabyte;  // ru_maxrss counts KiB
 }
 
 void PrintRate(const char* what, Timing timing, double megabytes, std::int64_t rows) {
@@ -112,7 +98,7 @@ int main(int argc, char** argv) {
                                   (static_cast<double>(store.RecordWidth()) * sizeof(double) +
                                    kelvra::RecordStore::kMaxTimestampLength + 1) /
                                   kMegabyte;
-    const double memoryBeforeLoads = PeakMemoryMegabytes();
+    const double memoryBeforeLoads = PeakMegabytes();
 
     kelvra::LoadSummary summary;
     CountingListener listener;
@@ -132,7 +118,7 @@ int main(int argc, char** argv) {
     std::printf("  speed goal %.0f MB/s: %s\n", kGoalMegabytesPerSecond,
                 fileMegabytes / load.Median >= kGoalMegabytesPerSecond ? "met" : "NOT met");
 
-    const double peak = PeakMemoryMegabytes();
+    const double peak = PeakMegabytes();
     const double memoryGoal = fileMegabytes + storeMegabytes + kGoalMemoryMarginMegabytes;
     std::printf(
         "peak memory %.1f MB (before the loads %.1f MB); goal: file %.1f + store %.1f "
@@ -150,7 +136,7 @@ int main(int argc, char** argv) {
         fs::exists(csvPath) ? static_cast<double>(fs::file_size(csvPath)) / kMegabyte : 0.0;
     PrintRate("WriteCsvExport", csv, csvMegabytes, store.RecordCount());
     std::printf("  %s (%.1f MB)\n", status.c_str(), csvMegabytes);
-    std::printf("peak memory after the export %.1f MB\n", PeakMemoryMegabytes());
+    std::printf("peak memory after the export %.1f MB\n", PeakMegabytes());
 
     std::error_code ignored;
     fs::remove_all(folder, ignored);

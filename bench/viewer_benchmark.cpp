@@ -21,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "bench_measures.h"
 #include "field_chart.h"
 #include "kelvra/record_store.h"
 #include "kelvra/telemetry_profile.h"
@@ -29,6 +30,8 @@
 #include "record_navigator.h"
 
 namespace {
+
+using bench::Median;
 
 constexpr int kSelectRuns = 21;
 constexpr int kStepRuns = 101;
@@ -70,11 +73,6 @@ std::string GenerateDump(const kelvra::TelemetryProfile& profile, int rows) {
     }
     text += ";\n";
     return text;
-}
-
-double Median(std::vector<double> samples) {
-    std::sort(samples.begin(), samples.end());
-    return samples[samples.size() / 2];
 }
 
 // How the window's picture is brought up to date after an action: the way it happens on

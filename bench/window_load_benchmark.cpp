@@ -24,6 +24,7 @@
 #include <optional>
 #include <vector>
 
+#include "bench_measures.h"
 #include "day_list.h"
 #include "dump_list_model.h"
 #include "field_chart.h"
@@ -38,7 +39,12 @@
 
 namespace {
 
-constexpr double kMegabyte = 1e6;
+using bench::CountingListener;
+using bench::kMegabyte;
+using bench::Median;
+using bench::PeakMegabytes;
+using bench::ResidentMegabytes;
+
 constexpr int kRuns = 5;
 constexpr int kDayChoices = 10;
 constexpr double kGoalRatio = 1.5;
@@ -54,33 +60,6 @@ class ScriptedDialogPlatform : public kelvra::QtViewerPlatform {
     }
     QString Path;
 };
-
-// Counts the rows and keeps nothing, so that the core's time is the core's alone.
-class CountingListener : public kelvra::LoadListener {
-  public:
-    void OnRowRead(std::int64_t, std::string_view, std::string_view) override { ++Rows; }
-    std::int64_t Rows = 0;
-};
-
-double PeakMegabytes() {
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return static_cast<double>(usage.ru_maxrss) * 1024.0 / kMegabyte;  // ru_maxrss counts KiB
-}
-
-double ResidentMegabytes() {
-    long pages = 0;
-    long resident = 0;
-    std::ifstream statm("/proc/self/statm");
-    statm >> pages >> resident;
-    return static_cast<double>(resident) * static_cast<double>(sysconf(_SC_PAGESIZE)) / kMegabyte;
-}
-
-double Median(std::vector<double> samples) {
-    std::sort(samples.begin(), samples.end());
-    return samples[samples.size() / 2];
-}
-
 double MillisecondsOf(const QElapsedTimer& timer) {
     return static_cast<double>(timer.nsecsElapsed()) / 1e6;
 }
