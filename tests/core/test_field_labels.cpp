@@ -40,20 +40,10 @@ void PrintTo(const RecordingSink::Call& call, std::ostream* out) {
     *out << call.Kind << call.Field << "=\"" << call.Text << '"';
 }
 
-class FieldLabelsTest : public ::testing::TestWithParam<const TelemetryProfile* (*)()> {};
-
-const TelemetryProfile* HighFreq() {
-    return &HighFreqProfile();
-}
-const TelemetryProfile* Adcs() {
-    return &AdcsProfile();
-}
-const TelemetryProfile* Eps() {
-    return &EpsProfile();
-}
+class FieldLabelsTest : public ::testing::TestWithParam<const TelemetryProfile*> {};
 
 TEST_P(FieldLabelsTest, WritesEveryNameInFieldOrderThenTheUnits) {
-    const TelemetryProfile& profile = *GetParam()();
+    const TelemetryProfile& profile = *GetParam();
     RecordStore store(profile);
     RecordingSink sink;
     InitFieldLabels(profile, sink, store);
@@ -71,7 +61,7 @@ TEST_P(FieldLabelsTest, WritesEveryNameInFieldOrderThenTheUnits) {
 }
 
 TEST_P(FieldLabelsTest, ResetsTheCountButKeepsTheRecords) {
-    const TelemetryProfile& profile = *GetParam()();
+    const TelemetryProfile& profile = *GetParam();
     RecordStore store(profile);
     store.MutableValues(1)[0] = 11.5;
     store.MutableValues(3)[profile.RecordWidth - 1] = -4;
@@ -88,7 +78,7 @@ TEST_P(FieldLabelsTest, ResetsTheCountButKeepsTheRecords) {
 }
 
 TEST_P(FieldLabelsTest, ASecondCallWritesTheSameTexts) {
-    const TelemetryProfile& profile = *GetParam()();
+    const TelemetryProfile& profile = *GetParam();
     RecordStore store(profile);
     RecordingSink first;
     RecordingSink second;
@@ -99,7 +89,8 @@ TEST_P(FieldLabelsTest, ASecondCallWritesTheSameTexts) {
     EXPECT_EQ(store.RecordCount(), 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(AllProfiles, FieldLabelsTest, ::testing::Values(&HighFreq, &Adcs, &Eps));
+INSTANTIATE_TEST_SUITE_P(AllProfiles, FieldLabelsTest,
+                         ::testing::Values(&HighFreqProfile(), &AdcsProfile(), &EpsProfile()));
 
 TEST(FieldLabelsUnitsTest, HighFreqWritesNoUnitCell) {
     RecordStore store(HighFreqProfile());

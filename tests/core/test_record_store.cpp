@@ -7,20 +7,10 @@
 namespace kelvra {
 namespace {
 
-class RecordStoreTest : public ::testing::TestWithParam<const TelemetryProfile* (*)()> {};
-
-const TelemetryProfile* HighFreq() {
-    return &HighFreqProfile();
-}
-const TelemetryProfile* Adcs() {
-    return &AdcsProfile();
-}
-const TelemetryProfile* Eps() {
-    return &EpsProfile();
-}
+class RecordStoreTest : public ::testing::TestWithParam<const TelemetryProfile*> {};
 
 TEST_P(RecordStoreTest, StartsAtFullCapacityWithZerosAndEmptyTimestamps) {
-    const TelemetryProfile& profile = *GetParam()();
+    const TelemetryProfile& profile = *GetParam();
     const RecordStore store(profile);
     EXPECT_EQ(store.Capacity(), profile.Capacity);
     EXPECT_EQ(store.RecordWidth(), profile.RecordWidth);
@@ -39,7 +29,7 @@ TEST_P(RecordStoreTest, StartsAtFullCapacityWithZerosAndEmptyTimestamps) {
 }
 
 TEST_P(RecordStoreTest, SlotsRunFromOneToCapacity) {
-    const RecordStore store(*GetParam()());
+    const RecordStore store(*GetParam());
     EXPECT_FALSE(store.HasSlot(0));
     EXPECT_FALSE(store.HasSlot(-1));
     EXPECT_TRUE(store.HasSlot(1));
@@ -48,7 +38,7 @@ TEST_P(RecordStoreTest, SlotsRunFromOneToCapacity) {
 }
 
 TEST_P(RecordStoreTest, RecordCountStaysWithinTheStore) {
-    RecordStore store(*GetParam()());
+    RecordStore store(*GetParam());
     store.SetRecordCount(5);
     EXPECT_EQ(store.RecordCount(), 5);
     store.SetRecordCount(store.Capacity() + 1);
@@ -58,7 +48,7 @@ TEST_P(RecordStoreTest, RecordCountStaysWithinTheStore) {
 }
 
 TEST_P(RecordStoreTest, WritingASlotTouchesNoNeighbour) {
-    const TelemetryProfile& profile = *GetParam()();
+    const TelemetryProfile& profile = *GetParam();
     RecordStore store(profile);
     const int last = profile.RecordWidth - 1;
     auto values = store.MutableValues(2);
@@ -74,7 +64,7 @@ TEST_P(RecordStoreTest, WritingASlotTouchesNoNeighbour) {
 }
 
 TEST_P(RecordStoreTest, LastSlotIsWritable) {
-    RecordStore store(*GetParam()());
+    RecordStore store(*GetParam());
     const int last = store.Capacity();
     store.MutableValues(last)[store.RecordWidth() - 1] = 99;
     store.SetTimestamp(last, "2017-08-30 23:59:59 UTC");
@@ -82,7 +72,8 @@ TEST_P(RecordStoreTest, LastSlotIsWritable) {
     EXPECT_EQ(store.Record(last).Timestamp, "2017-08-30 23:59:59 UTC");
 }
 
-INSTANTIATE_TEST_SUITE_P(AllProfiles, RecordStoreTest, ::testing::Values(&HighFreq, &Adcs, &Eps));
+INSTANTIATE_TEST_SUITE_P(AllProfiles, RecordStoreTest,
+                         ::testing::Values(&HighFreqProfile(), &AdcsProfile(), &EpsProfile()));
 
 TEST(RecordStoreTimestampTest, KeepsUpToTwentyThreeCharacters) {
     RecordStore store(EpsProfile());
