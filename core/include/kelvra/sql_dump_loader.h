@@ -23,9 +23,20 @@ struct LoadSummary {
     std::int64_t RowsRead = 0;     // rows reported through OnRowRead
     int RowsStored = 0;            // records stored, equal to the store's RecordCount
     std::int64_t RowsDropped = 0;  // rows that would have been stored past Capacity
+    std::int64_t RowsMalformed = 0;      // rows reported but not stored because malformed
+    std::int64_t FirstMalformedRow = 0;  // row number of the first of them; 0 when none
     // The file's text. The row texts and day texts handed to OnRowRead point into it: keep
     // this pointer to keep them valid after OnLoadFinished returns.
     std::shared_ptr<const DumpText> Text;
+};
+
+// What became of one row read.
+enum class RowFate {
+    Stored,              // stored into a slot
+    LeftOutByRowFilter,  // all-days load: the profile's RowFilter (the OBC value) refused it
+    OtherDay,            // one-day load: the row belongs to another day
+    Malformed,           // malformed or cut off: not stored
+    PastCapacity,        // would have been stored past Capacity
 };
 
 // Receives the three events of a load, in this order: OnLoadStarted once, OnRowRead once per
@@ -41,6 +52,13 @@ class LoadListener {
     // until OnLoadFinished returns, or as long as the summary's Text is kept.
     virtual void OnRowRead(std::int64_t rowNumber, std::string_view rowText,
                            std::string_view dayText) = 0;
+    // Right after OnRowRead of the same row: what became of it, and the slot (1-based) it was
+    // stored in when `fate` is Stored, else 0.
+    virtual void OnRowFate(std::int64_t rowNumber, RowFate fate, int slot) {
+        (void)rowNumber;
+        (void)fate;
+        (void)slot;
+    }
     virtual void OnLoadFinished(const LoadSummary& summary) { (void)summary; }
 };
 
