@@ -28,6 +28,7 @@
 #include "kelvra/field_labels.h"
 #include "kelvra/startup_settings.h"
 #include "kelvra/tlm_report.h"
+#include "native_path.h"
 #include "open_command.h"
 #include "record_navigator.h"
 #include "screenshot_command.h"
@@ -46,12 +47,13 @@ const FieldGridLayout& LayoutOf(const TelemetryProfile& profile) {
     return *layout;
 }
 
-QString FromLocalPath(const std::string& text) {
-    return QFile::decodeName(QByteArray::fromStdString(text));
+// A status text of the core, which names a path in the file system's bytes.
+QString StatusFromCore(const std::string& text) {
+    return PathForDisplay(PathFromNative(QByteArray::fromStdString(text)));
 }
 
 std::string ToLocalPath(const QString& path) {
-    return QFile::encodeName(path).toStdString();
+    return PathToNative(path).toStdString();
 }
 
 // A borderless, read-only text box on the window's background.
@@ -204,7 +206,7 @@ void MainWindow::BuildCommands() {
 void MainWindow::RunStartup(const QString& programFolder) {
     InitFieldLabels(profile_, *grid_, store_);
     const StartupSettings settings = ReadSettingsFile(ToLocalPath(programFolder));
-    imagePath_ = FromLocalPath(settings.ImagePath);
+    imagePath_ = PathFromNative(QByteArray::fromStdString(settings.ImagePath));
     switch (settings.Screenshot) {
         case ScreenshotButton::Shown:
             screenshotButton_->setVisible(true);
@@ -246,7 +248,7 @@ void MainWindow::DrawFieldChart(int field) {
 
 LoadSummary MainWindow::LoadFile(const QString& path) {
     loader_->SetInputPath(path);
-    ShowStatus(path);
+    ShowStatus(PathForDisplay(path));
     return loader_->LoadInputPath();
 }
 
@@ -263,16 +265,18 @@ void MainWindow::FinishLoad() {
     SelectField(profile_.DefaultField);
     grid_->CheckOption(profile_.DefaultField);
     navigator_->RefreshNavigator();
+    // Whatever the boxes showed came from an earlier file.
+    if (store_.RecordCount() == 0) navigator_->ShowNoRecord();
 }
 
 void MainWindow::WriteCsvFile() {
-    ShowStatus(FromLocalPath(WriteCsvExport(profile_, store_, store_.RecordCount(),
-                                            ToLocalPath(InputPath()), decimalSeparator_)));
+    ShowStatus(StatusFromCore(WriteCsvExport(profile_, store_, store_.RecordCount(),
+                                             ToLocalPath(InputPath()), decimalSeparator_)));
 }
 
 void MainWindow::WriteTlmFile() {
     ShowStatus(
-        FromLocalPath(WriteTlmReport(profile_, grid_->ValueTexts(), ToLocalPath(InputPath()))));
+        StatusFromCore(WriteTlmReport(profile_, grid_->ValueTexts(), ToLocalPath(InputPath()))));
 }
 
 void MainWindow::ShowStatus(const QString& status) {

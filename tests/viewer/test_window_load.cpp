@@ -148,7 +148,8 @@ void WindowLoadTest::pickingADayReloadsInputPath() {
     QCOMPARE(viewer.Store().Value(4, 12), DumpBuilder::FixtureValue(viewer.Profile(), 6, 12));
     QCOMPARE(viewer.Window().DumpLines().rowCount(), 12);
     QCOMPARE(viewer.Window().InputPath(), path);
-    QCOMPARE(Status(viewer), QStringLiteral("status kept"));
+    // The status line speaks of this load, not of whatever an earlier command said.
+    QCOMPARE(Status(viewer), path);
     QCOMPARE(viewer.Find<QLineEdit>(QStringLiteral("Text2"))->text(), QStringLiteral("#1 / 4"));
     QCOMPARE(viewer.Window().Chart().PointCount(), 4);
 
