@@ -275,8 +275,10 @@ void MainWindow::WriteCsvFile() {
 }
 
 void MainWindow::WriteTlmFile() {
-    ShowStatus(
-        StatusFromCore(WriteTlmReport(profile_, grid_->ValueTexts(), ToLocalPath(InputPath()))));
+    // The banner names the shown record's time, as its label shows it.
+    ShowStatus(StatusFromCore(WriteTlmReport(profile_, grid_->ValueTexts(),
+                                             timestampLabel_->text().toStdString(),
+                                             ToLocalPath(InputPath()))));
 }
 
 void MainWindow::ShowStatus(const QString& status) {
