@@ -74,7 +74,7 @@ for entry in "$root"/usr/share/applications/*.desktop; do
     [[ -n $class && $class == "$viewer" ]] ||
         { echo "$entry: StartupWMClass '$class' is not its program '$viewer'" >&2; exit 1; }
     # shellcheck disable=SC2016
-    classes=$(timeout 60 xvfb-run -a sh -c '"$1" & pid=$!; sleep 4; xwininfo -root -tree; kill $pid' \
+    classes=$(QT_QPA_PLATFORM=xcb timeout 60 xvfb-run -a sh -c '"$1" & pid=$!; sleep 4; xwininfo -root -tree; kill $pid' \
         sh "$root/usr/bin/$viewer" 2>/dev/null | grep -o '("[^"]*" "[^"]*")' | sort -u)
     if ! grep -qx "(\"$viewer\" \"$class\")" <<<"$classes"; then
         echo "$viewer: no window of class $class; classes seen: $classes" >&2
