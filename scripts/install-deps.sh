@@ -15,6 +15,7 @@ packages=(
     xvfb xauth fonts-dejavu-core                    # windows and screenshots without a desktop
     python3 locales                                 # exporter tests (locales: a comma locale)
     dpkg-dev desktop-file-utils                     # the Debian package and its check
+    lintian x11-utils                               # the package's lint; window classes
 )
 
 for arg in "$@"; do

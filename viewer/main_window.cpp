@@ -192,9 +192,9 @@ void MainWindow::BuildCommands() {
     opener_ = new OpenCommand(profile_, *grid_, store_, platform_, *loader_, *statusLine_,
                               waitingCommands_, this);
 
-    screenshot_ =
-        std::make_unique<ScreenshotCommand>(platform_, *client_, *chart_->BarsCheck(),
-                                            *screenshotButton_, *statusLine_, *loader_, imagePath_);
+    screenshot_ = std::make_unique<ScreenshotCommand>(platform_, *client_, *chart_->BarsCheck(),
+                                                      *screenshotButton_, *statusLine_, *loader_,
+                                                      pictureFolder_);
     connect(screenshotButton_, &QPushButton::clicked, this, [this] { screenshot_->Run(); });
 
     // Drops land on the window whatever control lies under the pointer: the text boxes would
@@ -205,8 +205,9 @@ void MainWindow::BuildCommands() {
 
 void MainWindow::RunStartup(const QString& programFolder) {
     InitFieldLabels(profile_, *grid_, store_);
-    const StartupSettings settings = ReadSettingsFile(ToLocalPath(programFolder));
-    imagePath_ = PathFromNative(QByteArray::fromStdString(settings.ImagePath));
+    const StartupSettings settings =
+        ReadSettingsFile(ToLocalPath(programFolder), ToLocalPath(platform_.SystemSettingsFile()));
+    pictureFolder_ = ChoosePictureFolder(settings, programFolder, platform_);
     switch (settings.Screenshot) {
         case ScreenshotButton::Shown:
             screenshotButton_->setVisible(true);

@@ -9,6 +9,7 @@
 #include "main_window.h"
 #include "native_path.h"
 #include "open_command.h"
+#include "program_identity.h"
 #include "qt_viewer_platform.h"
 
 namespace kelvra {
@@ -31,7 +32,10 @@ QStringList FilesToOpenAtStart(int argc, char** argv) {
 
 int RunViewer(int argc, char** argv, const TelemetryProfile& profile) {
     QApplication application(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("Kelvra Telemetry Decoder"));
+    // Each viewer a window class of its own, the one its desktop entry names: a dock then
+    // keeps the three apart. (Message boxes name their titles themselves.)
+    QApplication::setApplicationName(ProgramName(profile));
+    QGuiApplication::setDesktopFileName(DesktopEntryName(profile));
 
     RecordStore store(profile);
     QtViewerPlatform platform;
