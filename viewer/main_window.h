@@ -31,6 +31,7 @@ class FieldChart;
 class FieldGrid;
 class FieldGridLayout;
 class OpenCommand;
+class RecordLinks;
 class RecordNavigator;
 class ScreenshotCommand;
 class StatusLine;
@@ -61,6 +62,7 @@ class MainWindow : public QMainWindow {
     OpenCommand& Opener() const { return *opener_; }
     ScreenshotCommand& Screenshot() const { return *screenshot_; }
     AboutWindowHolder& About() { return about_; }
+    RecordLinks& Links() const { return *links_; }
 
     int SelectedField() const { return selectedField_; }
     // Selects `field`: frame caption (name, and " (unit)" when it has one), highlight, the
@@ -101,6 +103,7 @@ class MainWindow : public QMainWindow {
     void BuildMenus();
     void BuildCommands();
     void RunStartup(const QString& programFolder);
+    void SetTabOrder();
     void FinishLoad();
     void ShowStatus(const QString& status);
     void Exit();
@@ -127,6 +130,7 @@ class MainWindow : public QMainWindow {
     CommandBlocker waitingCommands_;
     OpenCommand* opener_ = nullptr;
     std::unique_ptr<ScreenshotCommand> screenshot_;
+    RecordLinks* links_ = nullptr;
     AboutWindowHolder about_;
 
     int selectedField_ = 0;

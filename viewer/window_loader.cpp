@@ -53,6 +53,7 @@ LoadSummary WindowLoader::LoadInputPath() {
     const std::string dayFilter = daySelector_.currentText().toStdString();
     const std::string path = QFile::encodeName(inputPath_).toStdString();
     const QString loadedPath = inputPath_;
+    lastDayFilter_ = dayFilter;
 
     BusyPointer busy;
     WindowLoadListener listener({
@@ -66,6 +67,8 @@ LoadSummary WindowLoader::LoadInputPath() {
                 dumpLines_.AppendRow(rowNumber, rowText);
                 days_.Add(dayText);
             },
+        .Fate = [this](std::int64_t rowNumber, RowFate fate,
+                       int slot) { dumpLines_.SetRowFate(rowNumber, fate, slot); },
         .Finished =
             [this, &busy, &loadedPath](const LoadSummary& summary) {
                 dumpLines_.EndFile(summary.Text);
