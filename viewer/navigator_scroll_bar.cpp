@@ -50,8 +50,7 @@ void NavigatorScrollBar::paintEvent(QPaintEvent* event) {
     if (!hasFocus()) return;
     // Not every style marks a focused scroll bar; this one always is.
     QPainter painter(this);
-    QPen pen(palette().color(QPalette::Highlight), 1, Qt::DotLine);
-    painter.setPen(pen);
+    painter.setPen(QPen(palette().color(QPalette::Highlight), 1));
     painter.setBrush(Qt::NoBrush);
     painter.drawRect(rect().adjusted(1, 1, -2, -2));
 }

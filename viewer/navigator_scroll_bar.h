@@ -1,6 +1,7 @@
 // The record navigator's scroll bar: its change (valueChanged) comes only from a completed move
 // (arrow, click in the track, thumb released, keyboard), never while the thumb is dragged.
-// While it has the keyboard focus it shows a focus mark: a dotted frame just inside its edge.
+// While it has the keyboard focus it shows a focus mark: a frame in the highlight colour along its
+// edge.
 #pragma once
 
 #include <QScrollBar>

@@ -5,6 +5,8 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
@@ -13,6 +15,7 @@
 #include <QScrollBar>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QTemporaryDir>
 #include <QTest>
 #include <algorithm>
 #include <cmath>
@@ -25,6 +28,7 @@
 #include "field_grid_layout.h"
 #include "record_links.h"
 #include "record_navigator.h"
+#include "screenshot_command.h"
 #include "viewer_harness.h"
 
 using kelvra::test::DumpBuilder;
@@ -99,6 +103,7 @@ class RecordLinksTest : public QObject {
     void arrowsStepThroughTheShownPage();
     void valueBoxesStaySelectable();
     void focusedNavigatorShowsAMark();
+    void screenshotShowsCursorAndStatistics();
 };
 
 void RecordLinksTest::cursorFollowsNavigatorAndLoads() {
@@ -408,6 +413,42 @@ void RecordLinksTest::focusedNavigatorShowsAMark() {
     // The mark goes with the focus.
     navigator->clearFocus();
     QCOMPARE(navigator->grab().toImage(), plain);
+}
+
+void RecordLinksTest::screenshotShowsCursorAndStatistics() {
+    // They tell which record the grid's values in the same picture belong to.
+    QTemporaryDir pictures;
+    ViewerHarness viewer(kelvra::EpsProfile(), QStringLiteral("."),
+                         "IMAGE_PATH=" + QFile::encodeName(pictures.path()) + "/\r\n");
+    QVERIFY(viewer.Show());
+    viewer.LoadRecords(30);
+    viewer.Window().SelectField(8);
+    Navigator(viewer)->setValue(17);
+    viewer.Window().Screenshot().Run();
+    const QStringList bmps = QDir(pictures.path()).entryList({"*.bmp"}, QDir::Files);
+    QCOMPARE(bmps.size(), 1);
+    const QImage picture(pictures.filePath(bmps.front()));
+    QVERIFY(!picture.isNull());
+
+    QCustomPlot* plot = Chart(viewer).Plot();
+    QWidget* client = viewer.Window().ClientArea();
+    const int x = static_cast<int>(std::lround(plot->xAxis->coordToPixel(17)));
+    // Above the bar of record 17, where only the cursor is drawn.
+    const int top = plot->axisRect()->top() + 2;
+    int cursorPixels = 0;
+    for (int y = top; y < top + 10; ++y) {
+        for (int dx = -1; dx <= 1; ++dx) {
+            const QColor colour = picture.pixelColor(plot->mapTo(client, QPoint(x + dx, y)));
+            if (colour.red() > 180 && colour.green() < 160 && colour.blue() < 100) ++cursorPixels;
+        }
+    }
+    QVERIFY2(cursorPixels >= 10, qPrintable(QString::number(cursorPixels)));
+
+    auto* label = viewer.Find<QLabel>(QStringLiteral("ChartStatistics"));
+    QVERIFY(label->isVisible());
+    const QRect inPicture(label->mapTo(client, QPoint(0, 0)), label->size());
+    QCOMPARE(picture.copy(inPicture).convertToFormat(QImage::Format_RGB32),
+             label->grab().toImage().convertToFormat(QImage::Format_RGB32));
 }
 
 QTEST_MAIN(RecordLinksTest)
