@@ -83,6 +83,44 @@ QByteArray EpsDump(const QList<double>& battery, const QList<double>& boots) {
     return "INSERT INTO `EPS` VALUES " + rows + ";\n";
 }
 
+// One EPS row of record `r` (fixture time), OBC value `obc`, 4321.5 at field 8; a value cut
+// by a stray quote when `malformed`.
+QByteArray EpsRow(int r, int obc, bool malformed = false, const QString& day = QString()) {
+    const kelvra::TelemetryProfile& profile = kelvra::EpsProfile();
+    QByteArray row = "(";
+    for (int i = 0; i < profile.RecordWidth; ++i) {
+        if (i > 0) row += ',';
+        if (i == profile.DateColumn) {
+            const QString dateTime = DumpBuilder::FixtureDateTime(r);
+            row += '\'' + (day.isEmpty() ? dateTime : day + dateTime.mid(10)).toLatin1() + '\'';
+        } else if (i == 4) {
+            row += QByteArray::number(obc);
+        } else if (i == 8) {
+            row += malformed ? "43'21" : "4321.5";
+        } else {
+            row += QByteArray::number(r);
+        }
+    }
+    return row + ')';
+}
+
+QByteArray EpsStatement(const QList<QByteArray>& rows) {
+    return "INSERT INTO `EPS` VALUES " + rows.join(',') + ";\n";
+}
+
+// Double-clicks line `line` of the Dump list, as a user does, and returns the status line.
+QString DoubleClickDumpLine(ViewerHarness& viewer, int line) {
+    auto* list = viewer.Find<QListView>(QStringLiteral("List1"));
+    auto* tabs = viewer.Find<QTabWidget>(QStringLiteral("SSTab1"));
+    tabs->setCurrentIndex(tabs->count() - 1);
+    const QModelIndex index = list->model()->index(line, 0);
+    list->scrollTo(index);
+    const QPoint at = list->visualRect(index).center();
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, at);
+    QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, at);
+    return viewer.Find<QLineEdit>(QStringLiteral("Text4"))->text();
+}
+
 }  // namespace
 
 class RecordLinksTest : public QObject {
@@ -94,6 +132,8 @@ class RecordLinksTest : public QObject {
     void clickShowsTheRecord();
     void clickBesideThePointsShowsNothing();
     void dragPansWithoutMovingTheNavigator();
+    void doubleClickOnDumpLineShowsItsRecord();
+    void doubleClickOnDumpLineSaysWhyNotStored();
     void statisticsOfTheSelectedField_data();
     void statisticsOfTheSelectedField();
     void statisticsFollowSelectionAndLoad();
@@ -208,6 +248,64 @@ void RecordLinksTest::dragPansWithoutMovingTheNavigator() {
     QVERIFY(plot->xAxis->range().lower > 50.5);  // dragged to the left: later records in view
     QCOMPARE(Navigator(viewer)->value(), 1);
     QCOMPARE(Cursor(viewer).Record(), 1);
+}
+
+void RecordLinksTest::doubleClickOnDumpLineShowsItsRecord() {
+    ViewerHarness viewer(kelvra::EpsProfile());
+    QVERIFY(viewer.Show());
+    // Rows 2 (OBC 5) and 3 (malformed) are not stored: row 4 is record 2.
+    viewer.Window().LoadFile(viewer.WriteFile(
+        QStringLiteral("rows.sql"),
+        EpsStatement({EpsRow(1, 1), EpsRow(2, 5), EpsRow(3, 1, true), EpsRow(4, 2)})));
+    QCOMPARE(viewer.Store().RecordCount(), 2);
+    Navigator(viewer)->setValue(1);
+
+    QCOMPARE(DoubleClickDumpLine(viewer, 3), QStringLiteral("row 4 is record 2 of 2"));
+    QCOMPARE(Navigator(viewer)->value(), 2);
+    QCOMPARE(viewer.Find<QLineEdit>(QStringLiteral("Text1_5"))->text(), QStringLiteral("4.00"));
+    QCOMPARE(viewer.Find<QLabel>(QStringLiteral("Label3"))->text(),
+             DumpBuilder::FixtureTimestamp(4));
+    QCOMPARE(Cursor(viewer).Record(), 2);
+    QCOMPARE(DoubleClickDumpLine(viewer, 0), QStringLiteral("row 1 is record 1 of 2"));
+    QCOMPARE(Navigator(viewer)->value(), 1);
+}
+
+void RecordLinksTest::doubleClickOnDumpLineSaysWhyNotStored() {
+    ViewerHarness viewer(kelvra::EpsProfile());
+    QVERIFY(viewer.Show());
+    // Lines 0-3: an all-days load of rows 1 to 4.
+    const QString mixed =
+        viewer.WriteFile(QStringLiteral("mixed.sql"),
+                         EpsStatement({EpsRow(1, 1), EpsRow(2, 5), EpsRow(3, 1, true),
+                                       EpsRow(4, 2, false, QStringLiteral("2017-08-31"))}));
+    viewer.Window().LoadFile(mixed);
+    Navigator(viewer)->setValue(2);
+    QCOMPARE(DoubleClickDumpLine(viewer, 1),
+             QStringLiteral("row 2 was left out: its OBC value is above 2"));
+    QCOMPARE(DoubleClickDumpLine(viewer, 2),
+             QStringLiteral("row 3 is malformed or cut off and was not loaded"));
+    QCOMPARE(Navigator(viewer)->value(), 2);
+
+    // Lines 4-7: the same file loaded for one day.
+    viewer.Window().DaySelector()->setEditText(QStringLiteral("2017-08-31"));
+    viewer.Window().LoadFile(mixed);
+    QCOMPARE(viewer.Store().RecordCount(), 1);
+    QCOMPARE(DoubleClickDumpLine(viewer, 4),
+             QStringLiteral("row 1 belongs to another day than 2017-08-31"));
+    QCOMPARE(DoubleClickDumpLine(viewer, 7), QStringLiteral("row 4 is record 1 of 1"));
+    // The first load's lines don't lead into the second load's records.
+    QCOMPARE(DoubleClickDumpLine(viewer, 0),
+             QStringLiteral("row 1 belongs to an earlier load; the records shown come from the "
+                            "last load"));
+    QCOMPARE(Navigator(viewer)->value(), 1);
+
+    // Lines 8-1008: more rows than the store holds.
+    viewer.Window().DaySelector()->setEditText(QStringLiteral("all days"));
+    viewer.LoadRecords(1001, QStringLiteral("full.sql"));
+    QCOMPARE(DoubleClickDumpLine(viewer, 1008),
+             QStringLiteral("row 1001 was not stored: the store holds 1000 records"));
+    QCOMPARE(DoubleClickDumpLine(viewer, 1007), QStringLiteral("row 1000 is record 1000 of 1000"));
+    QCOMPARE(Navigator(viewer)->value(), 1000);
 }
 
 void RecordLinksTest::statisticsOfTheSelectedField_data() {
