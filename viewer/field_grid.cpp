@@ -112,6 +112,16 @@ std::vector<QWidget*> FieldGrid::TabChain() const {
     return chain;
 }
 
+std::vector<std::pair<QWidget*, QWidget*>> FieldGrid::ValueBoxesWithOptions() const {
+    std::vector<std::pair<QWidget*, QWidget*>> pairs;
+    for (const Cell& cell : cells_) {
+        if (cell.Value && cell.Value->focusPolicy() != Qt::NoFocus) {
+            pairs.emplace_back(cell.Value, cell.Option);
+        }
+    }
+    return pairs;
+}
+
 const FieldGrid::Cell* FieldGrid::CellOf(int field) const {
     if (field < 0 || field >= static_cast<int>(cells_.size())) return nullptr;
     const Cell& cell = cells_[field];

@@ -43,6 +43,8 @@ class FieldGrid : public QObject, public FieldLabelSink {
     std::vector<QWidget*> TabChain() const;
     // The option buttons on the pages, page by page, each page's by rows.
     const std::vector<QWidget*>& OptionsByRows() const { return optionsByRows_; }
+    // Each value box on a page with its field's option button, which it follows for Tab.
+    std::vector<std::pair<QWidget*, QWidget*>> ValueBoxesWithOptions() const;
     QListView* DumpList() const { return dumpList_; }
 
     bool HasCell(int field) const;

@@ -9,8 +9,12 @@
 namespace kelvra {
 
 KeyboardOrder::KeyboardOrder(std::vector<QWidget*> chain, std::vector<QWidget*> options,
-                             QObject* parent)
-    : QObject(parent), chain_(std::move(chain)), options_(std::move(options)) {
+                             std::vector<Companion> companions, QObject* parent)
+    : QObject(parent),
+      chain_(std::move(chain)),
+      options_(std::move(options)),
+      companions_(std::move(companions)) {
+    for (const Companion& companion : companions_) companion.first->installEventFilter(this);
     for (QWidget* widget : chain_) {
         widget->installEventFilter(this);
         // An editable drop-down hands the focus to its text field, which gets the keys.
@@ -35,6 +39,11 @@ bool KeyboardOrder::CanTakeFocus(const QWidget* widget) {
 }
 
 QWidget* KeyboardOrder::Next(const QWidget* from, bool forward) const {
+    for (const Companion& companion : companions_) {
+        if (companion.first != from) continue;
+        if (!forward && CanTakeFocus(companion.second)) return companion.second;
+        return Next(companion.second, forward);
+    }
     const int at = IndexOf(from);
     if (at < 0) return nullptr;
     const int count = static_cast<int>(chain_.size());

@@ -4,9 +4,12 @@
 // for a group of option buttons (one Tab stop, at whichever button had the focus last, even on
 // a page behind) would leave the options of the shown page out of reach. The arrow keys step
 // between the options of the shown page in the same order: Left and Up back, Right and Down on.
+// Controls off the list that take the focus by a click (the value boxes) stand right after a
+// control of the list: Tab goes on from there, Shift+Tab goes back to it.
 #pragma once
 
 #include <QObject>
+#include <utility>
 #include <vector>
 
 class QWidget;
@@ -19,8 +22,11 @@ class KeyboardOrder : public QObject {
     // `chain`: the controls in Tab order (a drop-down with a text field stands for its field as
     // well). `options`: those of them that are field options, which the arrow keys step
     // through. The controls must outlive the order, or at least its use.
+    // `companions`: pairs of a control off the list and the control of the list it stands
+    // right after.
+    using Companion = std::pair<QWidget*, QWidget*>;
     KeyboardOrder(std::vector<QWidget*> chain, std::vector<QWidget*> options,
-                  QObject* parent = nullptr);
+                  std::vector<Companion> companions, QObject* parent = nullptr);
 
     // The control that Tab (`forward`) or Shift+Tab leads to from `from`, or nullptr when
     // `from` is not on the list or nothing else on it can take the focus.
@@ -36,6 +42,7 @@ class KeyboardOrder : public QObject {
 
     std::vector<QWidget*> chain_;
     std::vector<QWidget*> options_;
+    std::vector<Companion> companions_;
 };
 
 }  // namespace kelvra

@@ -234,7 +234,9 @@ void MainWindow::SetTabOrder() {
         chain.push_back(widget);
     }
     for (std::size_t i = 1; i < chain.size(); ++i) setTabOrder(chain[i - 1], chain[i]);
-    new KeyboardOrder(chain, grid_->OptionsByRows(), this);
+    std::vector<KeyboardOrder::Companion> companions = grid_->ValueBoxesWithOptions();
+    companions.emplace_back(navigator_->RecordBox(), daySelector_);
+    new KeyboardOrder(chain, grid_->OptionsByRows(), std::move(companions), this);
 }
 
 void MainWindow::showEvent(QShowEvent* event) {

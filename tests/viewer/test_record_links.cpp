@@ -141,6 +141,7 @@ class RecordLinksTest : public QObject {
     void tabFollowsTheEye_data();
     void tabFollowsTheEye();
     void arrowsStepThroughTheShownPage();
+    void tabFromAClickedBoxGoesOnFromItsCell();
     void valueBoxesStaySelectable();
     void focusedNavigatorShowsAMark();
     void screenshotShowsCursorAndStatistics();
@@ -478,6 +479,28 @@ void RecordLinksTest::arrowsStepThroughTheShownPage() {
     QCOMPARE(viewer.Window().SelectedField(), viewer.Profile().DefaultField);
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
     QCOMPARE(viewer.Window().SelectedField(), 45);
+}
+
+void RecordLinksTest::tabFromAClickedBoxGoesOnFromItsCell() {
+    ViewerHarness viewer(kelvra::EpsProfile());
+    QVERIFY(viewer.Show());
+    viewer.Window().activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&viewer.Window()));
+    viewer.LoadRecords(3);
+    // EPS row 2 reads 6 7 8, row 3 9 10 11.
+    auto* box = viewer.Find<QLineEdit>(QStringLiteral("Text1_8"));
+    QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(4, box->height() / 2));
+    QVERIFY(box->hasFocus());
+    QTest::keyClick(box, Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget()->objectName(), QStringLiteral("Option1_9"));
+    QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(4, box->height() / 2));
+    QTest::keyClick(box, Qt::Key_Backtab);
+    QCOMPARE(QApplication::focusWidget()->objectName(), QStringLiteral("Option1_8"));
+    // The record box stands between the day selector and the navigator.
+    auto* recordBox = viewer.Find<QLineEdit>(QStringLiteral("Text2"));
+    QTest::mouseClick(recordBox, Qt::LeftButton, {}, QPoint(4, recordBox->height() / 2));
+    QTest::keyClick(recordBox, Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget()->objectName(), QStringLiteral("HScroll1"));
 }
 
 void RecordLinksTest::valueBoxesStaySelectable() {
