@@ -170,6 +170,10 @@ int main(int argc, char** argv) {
     Measure(window, "navigator step", kStepRuns, kGoalStepMs,
             [navigator](int) { navigator->triggerAction(QAbstractSlider::SliderSingleStepAdd); });
 
+    // For reference: the render alone, with nothing changed (a whole-window grab repaints every
+    // control, whatever changed).
+    Measure(window, "render alone (reference)", kStepRuns, kGoalStepMs, [](int) {});
+
     // The cursor alone, over both styles of chart, on the step's goal.
     kelvra::ChartCursor& cursor = window.Links().Cursor();
     const int count = store.RecordCount();
