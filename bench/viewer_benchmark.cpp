@@ -1,8 +1,9 @@
 // Viewer benchmark: loads 100000 generated HighFreq records into a main window drawn offscreen
 // and times what the user waits for after a click: selecting a field (value panel, chart
 // redraw and one render of the window) as bars and as a line, one step of the navigator
-// (RefreshNavigator, ShowRecord and a render) and a click on the bar/line check box. Each is
-// timed with the repaint the window makes on screen and with a grab of the whole window.
+// (RefreshNavigator, ShowRecord, the chart's cursor and a render), the chart's cursor moved on
+// its own and a click on the bar/line check box. Each is timed with the repaint the window
+// makes on screen and with a grab of the whole window.
 //
 // Usage: kelvra_viewer_benchmark [ROWS]   (default 100000, the HighFreq store's capacity)
 
@@ -22,11 +23,13 @@
 #include <vector>
 
 #include "bench_measures.h"
+#include "chart_cursor.h"
 #include "field_chart.h"
 #include "kelvra/record_store.h"
 #include "kelvra/telemetry_profile.h"
 #include "main_window.h"
 #include "qt_viewer_platform.h"
+#include "record_links.h"
 #include "record_navigator.h"
 
 namespace {
@@ -166,6 +169,21 @@ int main(int argc, char** argv) {
     navigator->setValue(1);
     Measure(window, "navigator step", kStepRuns, kGoalStepMs,
             [navigator](int) { navigator->triggerAction(QAbstractSlider::SliderSingleStepAdd); });
+
+    // For reference: the render alone, with nothing changed (a whole-window grab repaints every
+    // control, whatever changed).
+    Measure(window, "render alone (reference)", kStepRuns, kGoalStepMs, [](int) {});
+
+    // The cursor alone, over both styles of chart, on the step's goal.
+    kelvra::ChartCursor& cursor = window.Links().Cursor();
+    const int count = store.RecordCount();
+    for (bool asBars : {true, false}) {
+        bars->setChecked(asBars);
+        Measure(window, asBars ? "chart cursor move, bars" : "chart cursor move, line", kStepRuns,
+                kGoalStepMs, [&cursor, count](int run) {
+                    cursor.Mark(1 + (run * 997) % std::max(count, 1), count);
+                });
+    }
 
     window.SelectField(profile.DefaultField);
     Measure(window, "Check1 toggle", kToggleRuns, kGoalToggleMs,

@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QPalette>
 #include <QPixmap>
+#include <QShortcut>
 #include <QStringList>
 #include <algorithm>
 #include <cmath>
@@ -142,6 +143,10 @@ AboutWindow::AboutWindow(QWidget* parent)
     disclaimer->setWordWrap(true);
     disclaimer->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     SetTextColour(disclaimer, kNoticeGrey);
+
+    // Escape closes the window, as it does a dialog.
+    auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+    connect(escape, &QShortcut::activated, this, &QWidget::close);
 }
 
 }  // namespace kelvra

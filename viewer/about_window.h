@@ -1,6 +1,6 @@
 // The About window "Info": product name, version, the maker's notices and contact lines and a
 // picture of a small satellite. It holds nothing that acts; the user closes it with the close
-// box.
+// box or the Escape key.
 #pragma once
 
 #include <QString>

@@ -75,6 +75,7 @@ void DumpListModel::SetFont(const QFont& font) {
 
 void DumpListModel::BeginFile() {
     lines_.resize(static_cast<std::size_t>(shownLines_));
+    lastLoadFirstLine_ = shownLines_;
 }
 
 void DumpListModel::AppendRow(std::int64_t rowNumber, std::string_view rowText) {
@@ -83,7 +84,33 @@ void DumpListModel::AppendRow(std::int64_t rowNumber, std::string_view rowText) 
     const std::size_t length =
         std::min<std::size_t>(rowText.size(), std::numeric_limits<std::uint32_t>::max());
     lines_.push_back(Line{rowNumber, reinterpret_cast<std::uintptr_t>(rowText.data()),
-                          static_cast<std::uint32_t>(length), 0});
+                          static_cast<std::uint32_t>(length), 0, 0});
+}
+
+void DumpListModel::SetRowFate(std::int64_t rowNumber, RowFate fate, int slot) {
+    if (lines_.size() <= static_cast<std::size_t>(shownLines_)) return;
+    Line& line = lines_.back();
+    if (line.RowNumber != rowNumber) return;
+    if (fate == RowFate::Stored) {
+        line.Outcome = slot > 0 ? slot : 0;
+    } else {
+        line.Outcome = -1 - static_cast<std::int32_t>(fate);
+    }
+}
+
+DumpListModel::RowOutcome DumpListModel::OutcomeOf(int line) const {
+    RowOutcome outcome;
+    if (line < 0 || line >= shownLines_) return outcome;
+    const Line& entry = lines_[static_cast<std::size_t>(line)];
+    outcome.RowNumber = entry.RowNumber;
+    outcome.OfLastLoad = line >= lastLoadFirstLine_;
+    if (entry.Outcome > 0) {
+        outcome.Fate = RowFate::Stored;
+        outcome.Slot = entry.Outcome;
+    } else if (entry.Outcome < 0) {
+        outcome.Fate = static_cast<RowFate>(-1 - entry.Outcome);
+    }
+    return outcome;
 }
 
 void DumpListModel::EndFile(std::shared_ptr<const DumpText> text) {

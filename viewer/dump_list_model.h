@@ -11,10 +11,12 @@
 #include <cstdint>
 #include <deque>
 #include <memory>
+#include <optional>
 #include <string_view>
 #include <vector>
 
 #include "kelvra/dump_text.h"
+#include "kelvra/sql_dump_loader.h"
 
 namespace kelvra {
 
@@ -33,6 +35,9 @@ class DumpListModel : public QAbstractListModel {
     // Collects one row. `rowText` must point into the text that EndFile receives for this
     // load (the loader's row texts do); only the pointer and length are kept until then.
     void AppendRow(std::int64_t rowNumber, std::string_view rowText);
+    // Keeps what became of the row collected last, when its number is `rowNumber` (the
+    // loader reports a row's fate right after the row); `slot` counts only for Stored.
+    void SetRowFate(std::int64_t rowNumber, RowFate fate, int slot);
     // Ends the load: keeps `text` (once, however many rows point into it; a text equal byte
     // for byte to one already kept is not kept twice) and shows the collected rows at the
     // end of the list with one row insertion. Rows whose text does not lie inside `text`
@@ -50,6 +55,16 @@ class DumpListModel : public QAbstractListModel {
 
     // The text of line `line` (0-based); empty outside the list.
     QString LineText(int line) const;
+    // What became of the row behind line `line` (0-based). Only the lines of the last load
+    // (the one begun last) belong to the records in the store.
+    struct RowOutcome {
+        std::int64_t RowNumber = 0;
+        std::optional<RowFate> Fate;  // none when the loader didn't say, or outside the list
+        int Slot = 0;                 // 1-based slot for Stored, else 0
+        bool OfLastLoad = false;
+    };
+    RowOutcome OutcomeOf(int line) const;
+
     // How many file texts are kept.
     std::size_t KeptTextCount() const { return texts_.size(); }
 
@@ -61,6 +76,8 @@ class DumpListModel : public QAbstractListModel {
         std::uint64_t Offset;
         std::uint32_t Length;
         std::uint32_t Text;  // index into texts_
+        // The row's fate: the slot (> 0) when stored, -1 - RowFate when not, 0 when unknown.
+        std::int32_t Outcome;
     };
 
     std::uint32_t KeepText(std::shared_ptr<const DumpText> text);
@@ -72,7 +89,8 @@ class DumpListModel : public QAbstractListModel {
     // copying what it holds, and so without holding it twice meanwhile.
     std::deque<Line> lines_;
     int shownLines_ = 0;
-    int longestLine_ = -1;  // index of the line with the most characters
+    int lastLoadFirstLine_ = 0;  // lines from here on are the last load's
+    int longestLine_ = -1;       // index of the line with the most characters
     std::size_t longestLength_ = 0;
     QFont font_;
     QSize sizeHint_;

@@ -242,12 +242,12 @@ void FieldChart::ScaleValueAxis() {
     plot_->yAxis->setRange(standsOnZero ? 0 : low - margin, high + margin);
 }
 
-QString FieldChart::PointTipAt(const QPoint& pos) const {
-    if (!hasValues_ || count_ == 0) return QString();
+int FieldChart::PointAt(const QPoint& pos) const {
+    if (!hasValues_ || count_ == 0) return 0;
     const QCPAxis* keyAxis = plot_->xAxis;
     const QCPAxis* valueAxis = plot_->yAxis;
     const double pixelsPerPoint = std::abs(keyAxis->coordToPixel(1) - keyAxis->coordToPixel(0));
-    if (!(pixelsPerPoint > 0)) return QString();
+    if (!(pixelsPerPoint > 0)) return 0;
     const double reach = std::max<double>(kHoverReach, pixelsPerPoint / 2);
     const double key = keyAxis->pixelToCoord(pos.x());
     const double reachInPoints = reach / pixelsPerPoint;
@@ -279,9 +279,13 @@ QString FieldChart::PointTipAt(const QPoint& pos) const {
             best = r;
         }
     }
-    if (best == 0) return QString();
-    const int record = static_cast<int>(best);
-    const double value = values_[static_cast<std::size_t>(best - 1)];
+    return static_cast<int>(best);
+}
+
+QString FieldChart::PointTipAt(const QPoint& pos) const {
+    const int record = PointAt(pos);
+    if (record == 0) return QString();
+    const double value = values_[static_cast<std::size_t>(record - 1)];
     return QStringLiteral("Record %1, %2\n%3")
         .arg(record)
         .arg(LabelOf(record))

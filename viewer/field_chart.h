@@ -54,6 +54,12 @@ class FieldChart : public QObject {
     // Shows every point again (as a double click does) and redraws.
     void ShowAllPoints();
 
+    // The record of the point or bar at chart position `pos` (as the tool tip finds it), or 0
+    // when none is near.
+    int PointAt(const QPoint& pos) const;
+    // The charted values: point r's value at r - 1; empty when the field has no values.
+    const std::vector<double>& Values() const { return values_; }
+
     // The tool tip for the chart position `pos`: record number, time and value of the point
     // there, or the empty text when no point is near.
     QString PointTipAt(const QPoint& pos) const;

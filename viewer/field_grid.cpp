@@ -5,7 +5,10 @@
 #include <QLineEdit>
 #include <QListView>
 #include <QRadioButton>
+#include <QTabBar>
 #include <QTabWidget>
+#include <algorithm>
+#include <tuple>
 
 #include "tab_page.h"
 #include "window_fonts.h"
@@ -53,6 +56,7 @@ FieldGrid::FieldGrid(const TelemetryProfile& profile, const FieldGridLayout& lay
     options_->setExclusive(true);
     connect(options_, &QButtonGroup::idClicked, this, &FieldGrid::FieldClicked);
 
+    std::vector<std::tuple<int, int, int, QWidget*>> optionPlaces;
     const int fieldCount = profile.FieldCount;
     cells_.resize(static_cast<std::size_t>(std::max(fieldCount, 0)));
     boxColours_.assign(cells_.size(), kWindowColour);
@@ -69,6 +73,7 @@ FieldGrid::FieldGrid(const TelemetryProfile& profile, const FieldGridLayout& lay
         cell.Value = new QLineEdit;
         cell.Value->setObjectName(QStringLiteral("Text1_") + index);
         cell.Value->setReadOnly(true);  // selectable and copyable, never changed by hand
+        cell.Value->setFocusPolicy(Qt::ClickFocus);  // Tab passes the read-only boxes by
         cell.Unit = new QLabel;
         cell.Unit->setObjectName(QStringLiteral("Label2_") + index);
         options_->addButton(cell.Option, field);
@@ -80,6 +85,7 @@ FieldGrid::FieldGrid(const TelemetryProfile& profile, const FieldGridLayout& lay
             pages[place->Page]->Place(cell.Option, optionRect);
             pages[place->Page]->Place(cell.Value, valueRect);
             pages[place->Page]->Place(cell.Unit, unitRect);
+            optionPlaces.emplace_back(place->Page, place->Row, place->Column, cell.Option);
         } else {
             // Below the client area: no focus either, so the keyboard can't reach them.
             for (QWidget* widget :
@@ -95,6 +101,25 @@ FieldGrid::FieldGrid(const TelemetryProfile& profile, const FieldGridLayout& lay
         SetBoxColour(field, kWindowColour);
     }
     tabControl_->setCurrentIndex(0);
+    std::sort(optionPlaces.begin(), optionPlaces.end());
+    for (const auto& place : optionPlaces) optionsByRows_.push_back(std::get<3>(place));
+}
+
+std::vector<QWidget*> FieldGrid::TabChain() const {
+    std::vector<QWidget*> chain{tabControl_->tabBar()};
+    chain.insert(chain.end(), optionsByRows_.begin(), optionsByRows_.end());
+    chain.push_back(dumpList_);
+    return chain;
+}
+
+std::vector<std::pair<QWidget*, QWidget*>> FieldGrid::ValueBoxesWithOptions() const {
+    std::vector<std::pair<QWidget*, QWidget*>> pairs;
+    for (const Cell& cell : cells_) {
+        if (cell.Value && cell.Value->focusPolicy() != Qt::NoFocus) {
+            pairs.emplace_back(cell.Value, cell.Option);
+        }
+    }
+    return pairs;
 }
 
 const FieldGrid::Cell* FieldGrid::CellOf(int field) const {

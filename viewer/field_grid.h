@@ -37,6 +37,14 @@ class FieldGrid : public QObject, public FieldLabelSink {
     FieldGrid(const TelemetryProfile& profile, const FieldGridLayout& layout, QWidget* client);
 
     QTabWidget* TabControl() const { return tabControl_; }
+    // The grid's part of the window's Tab order: the tab strip, then each page's option
+    // buttons by rows (left to right, top to bottom), then the Dump list. The value boxes take
+    // the focus by a click only: they stay selectable and copyable but Tab passes them by.
+    std::vector<QWidget*> TabChain() const;
+    // The option buttons on the pages, page by page, each page's by rows.
+    const std::vector<QWidget*>& OptionsByRows() const { return optionsByRows_; }
+    // Each value box on a page with its field's option button, which it follows for Tab.
+    std::vector<std::pair<QWidget*, QWidget*>> ValueBoxesWithOptions() const;
     QListView* DumpList() const { return dumpList_; }
 
     bool HasCell(int field) const;
@@ -84,6 +92,7 @@ class FieldGrid : public QObject, public FieldLabelSink {
     QButtonGroup* options_ = nullptr;
     std::vector<Cell> cells_;  // indexed by field; empty cells for fields without one
     std::vector<QColor> boxColours_;
+    std::vector<QWidget*> optionsByRows_;
 };
 
 }  // namespace kelvra

@@ -28,8 +28,10 @@
 #include "kelvra/field_labels.h"
 #include "kelvra/startup_settings.h"
 #include "kelvra/tlm_report.h"
+#include "keyboard_order.h"
 #include "native_path.h"
 #include "open_command.h"
+#include "record_links.h"
 #include "record_navigator.h"
 #include "screenshot_command.h"
 #include "status_line.h"
@@ -143,6 +145,7 @@ void MainWindow::BuildBottomRow() {
         QString::fromUtf8(kAllDays.data(), static_cast<qsizetype>(kAllDays.size())));
 
     MakeBorderlessReadOnly(navigator_->RecordBox());
+    navigator_->RecordBox()->setFocusPolicy(Qt::ClickFocus);  // Tab passes it by
     navigator_->RecordBox()->setGeometry(geometry.Text2);
     navigator_->ScrollBar()->setGeometry(geometry.HScroll1);
 }
@@ -197,6 +200,10 @@ void MainWindow::BuildCommands() {
                                                       pictureFolder_);
     connect(screenshotButton_, &QPushButton::clicked, this, [this] { screenshot_->Run(); });
 
+    links_ = new RecordLinks(profile_, store_, *chart_, *navigator_, *dumpList, *dumpLines_,
+                             *loader_, *statusLine_, decimalSeparator_, this);
+    SetTabOrder();
+
     // Drops land on the window whatever control lies under the pointer: the text boxes would
     // otherwise take them for text.
     setAcceptDrops(true);
@@ -218,6 +225,21 @@ void MainWindow::RunStartup(const QString& programFolder) {
         case ScreenshotButton::Unchanged:
             break;
     }
+}
+
+void MainWindow::SetTabOrder() {
+    // As the eye reads: the grid, "B", then the bottom row from left to right.
+    std::vector<QWidget*> chain = grid_->TabChain();
+    for (QWidget* widget :
+         {static_cast<QWidget*>(chart_->BarsCheck()), static_cast<QWidget*>(screenshotButton_),
+          static_cast<QWidget*>(statusLine_), static_cast<QWidget*>(daySelector_),
+          static_cast<QWidget*>(navigator_->ScrollBar())}) {
+        chain.push_back(widget);
+    }
+    for (std::size_t i = 1; i < chain.size(); ++i) setTabOrder(chain[i - 1], chain[i]);
+    std::vector<KeyboardOrder::Companion> companions = grid_->ValueBoxesWithOptions();
+    companions.emplace_back(navigator_->RecordBox(), daySelector_);
+    new KeyboardOrder(chain, grid_->OptionsByRows(), std::move(companions), this);
 }
 
 void MainWindow::showEvent(QShowEvent* event) {
@@ -245,6 +267,7 @@ void MainWindow::SelectField(int field) {
 
 void MainWindow::DrawFieldChart(int field) {
     chart_->DrawFieldChart(field);
+    if (links_) links_->ChartDrawn(field);
 }
 
 LoadSummary MainWindow::LoadFile(const QString& path) {
@@ -266,6 +289,7 @@ void MainWindow::FinishLoad() {
     SelectField(profile_.DefaultField);
     grid_->CheckOption(profile_.DefaultField);
     navigator_->RefreshNavigator();
+    links_->MarkShownRecord();
     // Whatever the boxes showed came from an earlier file.
     if (store_.RecordCount() == 0) navigator_->ShowNoRecord();
 }

@@ -32,6 +32,7 @@ class FieldChart;
 class FieldGrid;
 class FieldGridLayout;
 class OpenCommand;
+class RecordLinks;
 class RecordNavigator;
 class ScreenshotCommand;
 class StatusLine;
@@ -63,6 +64,7 @@ class MainWindow : public QMainWindow {
     OpenCommand& Opener() const { return *opener_; }
     ScreenshotCommand& Screenshot() const { return *screenshot_; }
     AboutWindowHolder& About() { return about_; }
+    RecordLinks& Links() const { return *links_; }
 
     int SelectedField() const { return selectedField_; }
     // Selects `field`: frame caption (name, and " (unit)" when it has one), highlight, the
@@ -104,6 +106,7 @@ class MainWindow : public QMainWindow {
     void BuildMenus();
     void BuildCommands();
     void RunStartup(const QString& programFolder);
+    void SetTabOrder();
     void FinishLoad();
     void ShowStatus(const QString& status);
     void Exit();
@@ -130,6 +133,7 @@ class MainWindow : public QMainWindow {
     CommandBlocker waitingCommands_;
     OpenCommand* opener_ = nullptr;
     std::unique_ptr<ScreenshotCommand> screenshot_;
+    RecordLinks* links_ = nullptr;
     AboutWindowHolder about_;
 
     int selectedField_ = 0;

@@ -1,6 +1,7 @@
 #include "navigator_scroll_bar.h"
 
 #include <QKeyEvent>
+#include <QPainter>
 
 namespace kelvra {
 
@@ -38,6 +39,30 @@ void NavigatorScrollBar::keyPressEvent(QKeyEvent* event) {
             return;
     }
     event->accept();
+}
+
+}  // namespace kelvra
+
+namespace kelvra {
+
+void NavigatorScrollBar::paintEvent(QPaintEvent* event) {
+    QScrollBar::paintEvent(event);
+    if (!hasFocus()) return;
+    // Not every style marks a focused scroll bar; this one always is.
+    QPainter painter(this);
+    painter.setPen(QPen(palette().color(QPalette::Highlight), 1));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawRect(rect().adjusted(1, 1, -2, -2));
+}
+
+void NavigatorScrollBar::focusInEvent(QFocusEvent* event) {
+    QScrollBar::focusInEvent(event);
+    update();
+}
+
+void NavigatorScrollBar::focusOutEvent(QFocusEvent* event) {
+    QScrollBar::focusOutEvent(event);
+    update();
 }
 
 }  // namespace kelvra

@@ -1,5 +1,5 @@
-// The window's side of a load: hands the loader's three events to whatever the window wants
-// done with them.
+// The window's side of a load: hands the loader's events (started, each row read and its fate,
+// finished) to whatever the window wants done with them.
 #pragma once
 
 #include <cstdint>
@@ -17,6 +17,7 @@ class WindowLoadListener : public LoadListener {
         std::function<void(std::int64_t rowNumber, std::string_view rowText,
                            std::string_view dayText)>
             RowRead;
+        std::function<void(std::int64_t rowNumber, RowFate fate, int slot)> Fate;
         std::function<void(const LoadSummary& summary)> Finished;
     };
 
@@ -26,6 +27,7 @@ class WindowLoadListener : public LoadListener {
     void OnLoadStarted() override;
     void OnRowRead(std::int64_t rowNumber, std::string_view rowText,
                    std::string_view dayText) override;
+    void OnRowFate(std::int64_t rowNumber, RowFate fate, int slot) override;
     void OnLoadFinished(const LoadSummary& summary) override;
 
   private:

@@ -55,6 +55,7 @@ LoadSummary WindowLoader::LoadInputPath() {
     const std::string dayFilter = dayText.toStdString();
     const std::string path = PathToNative(inputPath_).toStdString();
     const QString loadedPath = inputPath_;
+    lastDayFilter_ = dayFilter;
 
     BusyPointer busy;
     WindowLoadListener listener({
@@ -68,6 +69,8 @@ LoadSummary WindowLoader::LoadInputPath() {
                 dumpLines_.AppendRow(rowNumber, rowText);
                 days_.Add(dayText);
             },
+        .Fate = [this](std::int64_t rowNumber, RowFate fate,
+                       int slot) { dumpLines_.SetRowFate(rowNumber, fate, slot); },
         .Finished =
             [this, &busy, &loadedPath, &dayText](const LoadSummary& summary) {
                 dumpLines_.EndFile(summary.Text);

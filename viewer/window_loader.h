@@ -7,6 +7,7 @@
 
 #include <QObject>
 #include <QString>
+#include <string>
 
 #include "kelvra/record_store.h"
 #include "kelvra/sql_dump_loader.h"
@@ -31,12 +32,15 @@ class WindowLoader : public QObject {
     // The path loaded last; empty until the first file is opened.
     const QString& InputPath() const { return inputPath_; }
     void SetInputPath(const QString& path) { inputPath_ = path; }
+    // The day filter of the last load (the day selector's text then); empty before the first.
+    const std::string& LastDayFilter() const { return lastDayFilter_; }
 
     // Loads InputPath through the core with the day selector's current text as the day
     // filter. The pointer is the hourglass until the rows are read; every row read gets its
-    // Dump list line and offers its day to the day list, whatever the filter; then
-    // LoadFinished is emitted, also when the file could not be read. Then the status line says
-    // what this load found (LoadStatusText): the path, or why nothing is shown, with its notes.
+    // Dump list line (with what became of the row) and offers its day to the day list,
+    // whatever the filter; then LoadFinished is emitted, also when the file could not be read.
+    // Then the status line says what this load found (LoadStatusText): the path, or why
+    // nothing is shown, with its notes.
     LoadSummary LoadInputPath();
 
   signals:
@@ -52,6 +56,7 @@ class WindowLoader : public QObject {
     const QComboBox& daySelector_;
     StatusLine& statusLine_;
     QString inputPath_;
+    std::string lastDayFilter_;
 };
 
 }  // namespace kelvra

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <new>
 #include <vector>
 
 #include "number_scan.h"
@@ -92,13 +93,20 @@ class StatementParser {
           listener_(listener),
           scratch_(static_cast<std::size_t>(profile.RecordWidth)) {}
 
+    // Memory that runs out while the rows are handed out (the listener keeps them) ends the
+    // load there, as a file too large for memory; the rows stored so far stay.
     void Run(LoadSummary& summary) {
-        std::size_t position = 0;
-        for (;;) {
-            const std::size_t prefixAt = text_.find(profile_.StatementPrefix, position);
-            if (prefixAt == std::string_view::npos) break;
-            ++summary.Statements;
-            position = ParseStatement(prefixAt + profile_.StatementPrefix.size(), summary);
+        try {
+            std::size_t position = 0;
+            for (;;) {
+                const std::size_t prefixAt = text_.find(profile_.StatementPrefix, position);
+                if (prefixAt == std::string_view::npos) break;
+                ++summary.Statements;
+                position = ParseStatement(prefixAt + profile_.StatementPrefix.size(), summary);
+            }
+        } catch (const std::bad_alloc&) {
+            summary.FileRead = false;
+            summary.ReadError = kTooLargeForMemory;
         }
         summary.RowsStored = stored_;
         store_.SetRecordCount(stored_);
@@ -398,12 +406,13 @@ class StatementParser {
     int stored_ = 0;
 };
 
+// Loads `text`. A non-empty `readError` marks a file that could not be read, whatever the text.
 LoadSummary LoadText(const TelemetryProfile& profile, RecordStore& store,
                      std::shared_ptr<const DumpText> text, std::string_view dayFilter,
-                     LoadListener& listener) {
+                     LoadListener& listener, std::string_view readError = {}) {
     LoadSummary summary;
-    summary.FileRead = text->WasRead();
-    summary.ReadError = text->Error();
+    summary.FileRead = text->WasRead() && readError.empty();
+    summary.ReadError = readError.empty() ? text->Error() : std::string(readError);
     summary.Text = std::move(text);
     StatementParser(profile, store, summary.Text->View(), dayFilter, listener).Run(summary);
     listener.OnLoadFinished(summary);
@@ -416,7 +425,15 @@ LoadSummary LoadSqlDump(const TelemetryProfile& profile, RecordStore& store,
                         const std::string& path, std::string_view dayFilter,
                         LoadListener& listener) {
     listener.OnLoadStarted();
-    return LoadText(profile, store, DumpText::ReadFile(path), dayFilter, listener);
+    std::shared_ptr<const DumpText> text;
+    try {
+        text = DumpText::ReadFile(path);
+    } catch (const std::bad_alloc&) {
+        // The file's text is gone with the failed allocation: load an empty one instead.
+        return LoadText(profile, store, DumpText::FromString({}), dayFilter, listener,
+                        kTooLargeForMemory);
+    }
+    return LoadText(profile, store, std::move(text), dayFilter, listener);
 }
 
 LoadSummary LoadSqlDumpText(const TelemetryProfile& profile, RecordStore& store,

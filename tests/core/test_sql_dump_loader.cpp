@@ -2,8 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -568,6 +573,29 @@ TEST_F(LoaderTest, ValuesOfRealDumpsAreNotMalformed) {
     }
 }
 
+// Memory that runs out while rows are handed out ends the load without an abort.
+TEST_F(LoaderTest, RunningOutOfMemoryEndsTheLoadAsTooLargeForMemory) {
+    class GreedyListener : public testing::LoadRecorder {
+      public:
+        using LoadRecorder::LoadRecorder;
+        void OnRowRead(std::int64_t number, std::string_view text, std::string_view day) override {
+            if (number == 2) throw std::bad_alloc();
+            LoadRecorder::OnRowRead(number, text, day);
+        }
+    } greedy(&store);
+    const auto summary =
+        LoadSqlDumpText(profile, store,
+                        DumpText::FromString(OneLineStatement({EpsRow(1, "2017-08-30 12:00:01"),
+                                                               EpsRow(2, "2017-08-30 12:00:02"),
+                                                               EpsRow(3, "2017-08-30 12:00:03")})),
+                        kAllDays, greedy);
+    EXPECT_EQ(greedy.events, (std::vector<std::string>{"started", "row", "finished"}));
+    EXPECT_FALSE(summary.FileRead);
+    EXPECT_EQ(summary.ReadError, kTooLargeForMemory);
+    EXPECT_EQ(store.RecordCount(), 1) << "the row stored before stays";
+    EXPECT_EQ(greedy.countAtFinish, 1);
+}
+
 class LoaderFileTest : public LoaderTest {
   protected:
     void SetUp() override {
@@ -618,6 +646,38 @@ TEST_F(LoaderFileTest, UnreadablePathsLoadNothingAndSayWhy) {
         EXPECT_EQ(recorder.events, (std::vector<std::string>{"started", "finished"}));
     }
     EXPECT_FALSE(std::filesystem::exists(folder / "missing.sql")) << "the loader creates no file";
+}
+
+// A file larger than the memory the process may have: an error, never an abort. Run in a child
+// process whose address space is capped. Sanitizers reserve more address space than any cap
+// leaves, so their builds skip this.
+TEST_F(LoaderFileTest, AFileTooLargeForMemoryIsAnErrorNotAnAbort) {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "address space capping does not work under sanitizers";
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer) || \
+    __has_feature(memory_sanitizer)
+    GTEST_SKIP() << "address space capping does not work under sanitizers";
+#endif
+#endif
+    const auto path = folder / "huge.sql";
+    std::ofstream(path, std::ios::binary) << OneLineStatement({EpsRow(1, "2017-08-30 12:00:00")});
+    std::filesystem::resize_file(path, std::uintmax_t{1} << 30);  // sparse: costs no disk
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const auto loadUnderCap = [&] {
+        long pages = 0;
+        std::ifstream("/proc/self/statm") >> pages;
+        const rlim_t cap =
+            static_cast<rlim_t>(pages) * static_cast<rlim_t>(::getpagesize()) + (rlim_t{256} << 20);
+        const rlimit limit{cap, cap};
+        if (::setrlimit(RLIMIT_AS, &limit) != 0) std::_Exit(3);
+        const auto summary = LoadFile(path);
+        const bool told =
+            !summary.FileRead && summary.ReadError.find("memory") != std::string::npos;
+        const bool reported = recorder.events == std::vector<std::string>{"started", "finished"};
+        std::_Exit(told && reported && store.RecordCount() == 0 ? 0 : 1);
+    };
+    EXPECT_EXIT(loadUnderCap(), ::testing::ExitedWithCode(0), "");
 }
 
 }  // namespace

@@ -1,5 +1,5 @@
 // The Info menu shows the one About window, which bears the main window's icon; Exit closes
-// both windows and ends the program.
+// both windows and ends the program; Escape closes the About window.
 #include <QAction>
 #include <QApplication>
 #include <QLabel>
@@ -37,6 +37,7 @@ class InfoMenuTest : public QObject {
     void bothWindowsBearTheProgramIcon();
     void mainWindowStaysUsable();
     void exitClosesBothWindows();
+    void escapeClosesTheAboutWindowOnly();
 };
 
 void InfoMenuTest::infoShowsOneAboutWindow() {
@@ -104,6 +105,23 @@ void InfoMenuTest::exitClosesBothWindows() {
     QVERIFY(!timedOut);
     QVERIFY(!viewer.Window().isVisible());
     QVERIFY(about.isNull() || !about->isVisible());
+}
+
+void InfoMenuTest::escapeClosesTheAboutWindowOnly() {
+    ViewerHarness viewer(kelvra::EpsProfile());
+    QVERIFY(viewer.Show());
+    viewer.Find<QAction>(QStringLiteral("MnuInfo"))->trigger();
+    QPointer<kelvra::AboutWindow> about = viewer.Window().About().Window();
+    QVERIFY(about);
+    QVERIFY(QTest::qWaitForWindowActive(about));
+    QTest::keyClick(about, Qt::Key_Escape);
+    QTRY_VERIFY(about.isNull() || !about->isVisible());
+    QVERIFY(viewer.Window().isVisible());
+    // Escape in the main window closes nothing.
+    viewer.Window().activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&viewer.Window()));
+    QTest::keyClick(&viewer.Window(), Qt::Key_Escape);
+    QVERIFY(viewer.Window().isVisible());
 }
 
 QTEST_MAIN(InfoMenuTest)

@@ -16,6 +16,9 @@ namespace kelvra {
 // day text equals it.
 inline constexpr std::string_view kAllDays = "all days";
 
+// The ReadError of a load that ran out of memory: the file is too large to be loaded.
+inline constexpr std::string_view kTooLargeForMemory = "file too large for memory";
+
 struct LoadSummary {
     bool FileRead = false;               // false: the file could not be opened or read
     std::string ReadError;               // why, when FileRead is false
@@ -79,7 +82,10 @@ class LoadListener {
 //    escapes), so "),(", "(" or "," inside them cut nothing;
 //  - a stored slot is written whole: values the row doesn't reach become 0.
 // Sets the store's RecordCount to the number of records stored (0 when the file can't be
-// read or holds no statement). Never throws for bad input and never stops early.
+// read or holds no statement). Never throws for bad input and never stops early. Memory that
+// runs out (a file too large to be held, or a listener whose copies fill the memory) throws
+// nothing either: the summary then says FileRead false and ReadError kTooLargeForMemory, and
+// OnLoadStarted and OnLoadFinished are reported as always.
 LoadSummary LoadSqlDump(const TelemetryProfile& profile, RecordStore& store,
                         const std::string& path, std::string_view dayFilter,
                         LoadListener& listener);

@@ -24,8 +24,9 @@ StartupSettings ParseSettingsText(std::string_view text, StartupSettings default
 // Reads `programFolder`/conf.ini. Defaults: ImagePath = programFolder followed by "/",
 // ImagePathSet = false, Screenshot = Unchanged. When the folder holds nothing named conf.ini
 // and `fallbackFile` is given (an installed program's system-wide settings file), that file is
-// read instead, over the same defaults. A missing or unreadable file gives the defaults.
-// Never fails.
+// read instead, over the same defaults. A missing or unreadable file gives the defaults, and so
+// does one that is not a regular file (a FIFO, a device, a folder: never waited on or read) or
+// is larger than 1 MiB. Never fails and never blocks.
 StartupSettings ReadSettingsFile(std::string_view programFolder,
                                  std::string_view fallbackFile = {});
 

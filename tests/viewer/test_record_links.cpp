@@ -1,0 +1,576 @@
+// Chart, navigator and grid linked: the chart's cursor follows the navigator, a click on a point
+// or bar shows its record, the statistics line of the chart frame, and the keyboard's way
+// through the window.
+#include <qcustomplot.h>
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListView>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScrollBar>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QTest>
+#include <algorithm>
+#include <cmath>
+#include <tuple>
+
+#include "chart_cursor.h"
+#include "chart_statistics_label.h"
+#include "field_chart.h"
+#include "field_grid.h"
+#include "field_grid_layout.h"
+#include "record_links.h"
+#include "record_navigator.h"
+#include "screenshot_command.h"
+#include "viewer_harness.h"
+
+using kelvra::test::DumpBuilder;
+using kelvra::test::ViewerHarness;
+
+namespace {
+
+kelvra::FieldChart& Chart(ViewerHarness& viewer) {
+    return viewer.Window().Chart();
+}
+
+kelvra::ChartCursor& Cursor(ViewerHarness& viewer) {
+    return viewer.Window().Links().Cursor();
+}
+
+QScrollBar* Navigator(ViewerHarness& viewer) {
+    return viewer.Find<QScrollBar>(QStringLiteral("HScroll1"));
+}
+
+// The pixel inside the point or bar of `record` at its value's half height (the bar's middle;
+// on the line, the point itself when `onValue`).
+QPoint PointPixel(ViewerHarness& viewer, int record, double value, bool onValue) {
+    QCustomPlot* plot = Chart(viewer).Plot();
+    const double y = onValue ? value : value / 2;
+    return QPoint(static_cast<int>(std::lround(plot->xAxis->coordToPixel(record))),
+                  static_cast<int>(std::lround(plot->yAxis->coordToPixel(y))));
+}
+
+// An EPS dump whose rows hold `battery` at field 8 ("Battery Volt", two decimals) and `boots`
+// at field 27 ("Boot Counter", whole numbers); every other value is 0, the OBC value 1.
+QByteArray EpsDump(const QList<double>& battery, const QList<double>& boots) {
+    const kelvra::TelemetryProfile& profile = kelvra::EpsProfile();
+    QByteArray rows;
+    for (int r = 0; r < battery.size(); ++r) {
+        rows += r == 0 ? "(" : ",(";
+        for (int i = 0; i < profile.RecordWidth; ++i) {
+            if (i > 0) rows += ',';
+            if (i == profile.DateColumn) {
+                rows += '\'' + DumpBuilder::FixtureDateTime(r + 1).toLatin1() + '\'';
+            } else if (i == 4) {
+                rows += '1';
+            } else if (i == 8) {
+                rows += QByteArray::number(battery[r], 'g', 17);
+            } else if (i == 27) {
+                rows += QByteArray::number(boots[r], 'g', 17);
+            } else {
+                rows += '0';
+            }
+        }
+        rows += ')';
+    }
+    return "INSERT INTO `EPS` VALUES " + rows + ";\n";
+}
+
+// One EPS row of record `r` (fixture time), OBC value `obc`, 4321.5 at field 8; a value cut
+// by a stray quote when `malformed`.
+QByteArray EpsRow(int r, int obc, bool malformed = false, const QString& day = QString()) {
+    const kelvra::TelemetryProfile& profile = kelvra::EpsProfile();
+    QByteArray row = "(";
+    for (int i = 0; i < profile.RecordWidth; ++i) {
+        if (i > 0) row += ',';
+        if (i == profile.DateColumn) {
+            const QString dateTime = DumpBuilder::FixtureDateTime(r);
+            row += '\'' + (day.isEmpty() ? dateTime : day + dateTime.mid(10)).toLatin1() + '\'';
+        } else if (i == 4) {
+            row += QByteArray::number(obc);
+        } else if (i == 8) {
+            row += malformed ? "43'21" : "4321.5";
+        } else {
+            row += QByteArray::number(r);
+        }
+    }
+    return row + ')';
+}
+
+QByteArray EpsStatement(const QList<QByteArray>& rows) {
+    return "INSERT INTO `EPS` VALUES " + rows.join(',') + ";\n";
+}
+
+// Double-clicks line `line` of the Dump list, as a user does, and returns the status line.
+QString DoubleClickDumpLine(ViewerHarness& viewer, int line) {
+    auto* list = viewer.Find<QListView>(QStringLiteral("List1"));
+    auto* tabs = viewer.Find<QTabWidget>(QStringLiteral("SSTab1"));
+    tabs->setCurrentIndex(tabs->count() - 1);
+    const QModelIndex index = list->model()->index(line, 0);
+    list->scrollTo(index);
+    const QPoint at = list->visualRect(index).center();
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, at);
+    QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, at);
+    return viewer.Find<QLineEdit>(QStringLiteral("Text4"))->text();
+}
+
+}  // namespace
+
+class RecordLinksTest : public QObject {
+    Q_OBJECT
+
+  private slots:
+    void cursorFollowsNavigatorAndLoads();
+    void clickShowsTheRecord_data();
+    void clickShowsTheRecord();
+    void clickBesideThePointsShowsNothing();
+    void dragPansWithoutMovingTheNavigator();
+    void doubleClickOnDumpLineShowsItsRecord();
+    void doubleClickOnDumpLineSaysWhyNotStored();
+    void statisticsOfTheSelectedField_data();
+    void statisticsOfTheSelectedField();
+    void statisticsFollowSelectionAndLoad();
+    void statisticsLeaveThePlotUncovered();
+    void tabFollowsTheEye_data();
+    void tabFollowsTheEye();
+    void arrowsStepThroughTheShownPage();
+    void tabFromAClickedBoxGoesOnFromItsCell();
+    void valueBoxesStaySelectable();
+    void focusedNavigatorShowsAMark();
+    void screenshotShowsCursorAndStatistics();
+};
+
+void RecordLinksTest::cursorFollowsNavigatorAndLoads() {
+    ViewerHarness viewer(kelvra::EpsProfile());
+    QVERIFY(viewer.Show());
+    QVERIFY(!Cursor(viewer).IsShown());  // nothing loaded: no mark
+
+    viewer.LoadRecords(50, QStringLiteral("fifty.sql"));
+    QVERIFY(Cursor(viewer).IsShown());
+    QCOMPARE(Cursor(viewer).Record(), 1);
+    Navigator(viewer)->triggerAction(QAbstractSlider::SliderSingleStepAdd);
+    QCOMPARE(Cursor(viewer).Record(), 2);
+    Navigator(viewer)->setValue(40);
+    QCOMPARE(Cursor(viewer).Record(), 40);
+    // A field selection and the bar/line switch redraw the chart; the mark stays.
+    viewer.Window().SelectField(20);
+    QCOMPARE(Cursor(viewer).Record(), 40);
+    viewer.Find<QCheckBox>(QStringLiteral("Check1"))->setChecked(false);
+    QCOMPARE(Cursor(viewer).Record(), 40);
+
+    // A shorter load pulls the navigator, and the mark with it, to its last record.
+    viewer.LoadRecords(25, QStringLiteral("short.sql"));
+    QCOMPARE(Navigator(viewer)->value(), 25);
+    QCOMPARE(Cursor(viewer).Record(), 25);
+
+    // A load without records leaves nothing to mark.
+    viewer.Window().LoadFile(
+        viewer.WriteFile(QStringLiteral("nothing.sql"), DumpBuilder(viewer.Profile()).Text()));
+    QVERIFY(!Cursor(viewer).IsShown());
+    QCOMPARE(Cursor(viewer).Record(), 0);
+}
+
+void RecordLinksTest::clickShowsTheRecord_data() {
+    QTest::addColumn<bool>("bars");
+    QTest::addColumn<int>("records");
+    QTest::addColumn<int>("record");
+    QTest::newRow("bar") << true << 30 << 17;
+    QTest::newRow("line point") << false << 30 << 17;
+    QTest::newRow("last bar") << true << 30 << 30;
+}
+
+void RecordLinksTest::clickShowsTheRecord() {
+    QFETCH(bool, bars);
+    QFETCH(int, records);
+    QFETCH(int, record);
+    ViewerHarness viewer(kelvra::EpsProfile());
+    QVERIFY(viewer.Show());
+    viewer.Find<QCheckBox>(QStringLiteral("Check1"))->setChecked(bars);
+    viewer.LoadRecords(records);
+    viewer.Window().SelectField(8);
+    QCOMPARE(Navigator(viewer)->value(), 1);
+
+    const double value = DumpBuilder::FixtureValue(viewer.Profile(), record, 8);
+    QTest::mouseClick(Chart(viewer).Plot(), Qt::LeftButton, {},
+                      PointPixel(viewer, record, value, !bars));
+    QCOMPARE(Navigator(viewer)->value(), record);
+    QCOMPARE(viewer.Find<QLineEdit>(QStringLiteral("Text2"))->text(),
+             QStringLiteral("#%1 / %2").arg(record).arg(records));
+    QCOMPARE(viewer.Find<QLineEdit>(QStringLiteral("Text1_8"))->text(),
+             viewer.ExpectedValueText(record, 8));
+    QCOMPARE(viewer.Find<QLabel>(QStringLiteral("Label3"))->text(),
+             DumpBuilder::FixtureTimestamp(record));
+    QCOMPARE(Cursor(viewer).Record(), record);
+}
+
+void RecordLinksTest::clickBesideThePointsShowsNothing() {
+    ViewerHarness viewer(kelvra::EpsProfile());
+    QVERIFY(viewer.Show());
+    viewer.LoadRecords(30);
+    viewer.Window().SelectField(8);
+    Navigator(viewer)->setValue(5);
+    QCustomPlot* plot = Chart(viewer).Plot();
+    // Above a bar's top, and on the axis labels below the plot.
+    const double value = DumpBuilder::FixtureValue(viewer.Profile(), 17, 8);
+    const int x = static_cast<int>(plot->xAxis->coordToPixel(17));
+    QTest::mouseClick(plot, Qt::LeftButton, {},
+                      QPoint(x, static_cast<int>(plot->yAxis->coordToPixel(value)) - 20));
+    QTest::mouseClick(plot, Qt::LeftButton, {}, QPoint(x, plot->axisRect()->bottom() + 8));
+    // The right button is not a click on a record either.
+    QTest::mouseClick(plot, Qt::RightButton, {}, PointPixel(viewer, 17, value, false));
+    QCOMPARE(Navigator(viewer)->value(), 5);
+    QCOMPARE(Cursor(viewer).Record(), 5);
+}
+
+void RecordLinksTest::dragPansWithoutMovingTheNavigator() {
+    ViewerHarness viewer(kelvra::EpsProfile());
+    QVERIFY(viewer.Show());
+    viewer.LoadRecords(200);
+    viewer.Window().SelectField(8);
+    QCustomPlot* plot = Chart(viewer).Plot();
+    // Zoom in first, so there is room to pan.
+    plot->xAxis->setRange(50.5, 100.5);
+    plot->replot();
+    const double value = DumpBuilder::FixtureValue(viewer.Profile(), 70, 8);
+    const QPoint start = PointPixel(viewer, 70, value, false);
+    const QPoint end = start + QPoint(-120, 0);
+    QTest::mousePress(plot, Qt::LeftButton, {}, start);
+    for (int step = 1; step <= 6; ++step) {
+        QTest::mouseMove(plot, start + (end - start) * step / 6);
+    }
+    QTest::mouseRelease(plot, Qt::LeftButton, {}, end);
+    QVERIFY(plot->xAxis->range().lower > 50.5);  // dragged to the left: later records in view
+    QCOMPARE(Navigator(viewer)->value(), 1);
+    QCOMPARE(Cursor(viewer).Record(), 1);
+}
+
+void RecordLinksTest::doubleClickOnDumpLineShowsItsRecord() {
+    ViewerHarness viewer(kelvra::EpsProfile());
+    QVERIFY(viewer.Show());
+    // Rows 2 (OBC 5) and 3 (malformed) are not stored: row 4 is record 2.
+    viewer.Window().LoadFile(viewer.WriteFile(
+        QStringLiteral("rows.sql"),
+        EpsStatement({EpsRow(1, 1), EpsRow(2, 5), EpsRow(3, 1, true), EpsRow(4, 2)})));
+    QCOMPARE(viewer.Store().RecordCount(), 2);
+    Navigator(viewer)->setValue(1);
+
+    QCOMPARE(DoubleClickDumpLine(viewer, 3), QStringLiteral("row 4 is record 2 of 2"));
+    QCOMPARE(Navigator(viewer)->value(), 2);
+    QCOMPARE(viewer.Find<QLineEdit>(QStringLiteral("Text1_5"))->text(), QStringLiteral("4.00"));
+    QCOMPARE(viewer.Find<QLabel>(QStringLiteral("Label3"))->text(),
+             DumpBuilder::FixtureTimestamp(4));
+    QCOMPARE(Cursor(viewer).Record(), 2);
+    QCOMPARE(DoubleClickDumpLine(viewer, 0), QStringLiteral("row 1 is record 1 of 2"));
+    QCOMPARE(Navigator(viewer)->value(), 1);
+}
+
+void RecordLinksTest::doubleClickOnDumpLineSaysWhyNotStored() {
+    ViewerHarness viewer(kelvra::EpsProfile());
+    QVERIFY(viewer.Show());
+    // Lines 0-3: an all-days load of rows 1 to 4.
+    const QString mixed =
+        viewer.WriteFile(QStringLiteral("mixed.sql"),
+                         EpsStatement({EpsRow(1, 1), EpsRow(2, 5), EpsRow(3, 1, true),
+                                       EpsRow(4, 2, false, QStringLiteral("2017-08-31"))}));
+    viewer.Window().LoadFile(mixed);
+    Navigator(viewer)->setValue(2);
+    QCOMPARE(DoubleClickDumpLine(viewer, 1),
+             QStringLiteral("row 2 was left out: its OBC value is above 2"));
+    QCOMPARE(DoubleClickDumpLine(viewer, 2),
+             QStringLiteral("row 3 is malformed or cut off and was not loaded"));
+    QCOMPARE(Navigator(viewer)->value(), 2);
+
+    // Lines 4-7: the same file loaded for one day.
+    viewer.Window().DaySelector()->setEditText(QStringLiteral("2017-08-31"));
+    viewer.Window().LoadFile(mixed);
+    QCOMPARE(viewer.Store().RecordCount(), 1);
+    QCOMPARE(DoubleClickDumpLine(viewer, 4),
+             QStringLiteral("row 1 belongs to another day than 2017-08-31"));
+    QCOMPARE(DoubleClickDumpLine(viewer, 7), QStringLiteral("row 4 is record 1 of 1"));
+    // The first load's lines don't lead into the second load's records.
+    QCOMPARE(DoubleClickDumpLine(viewer, 0),
+             QStringLiteral("row 1 belongs to an earlier load; the records shown come from the "
+                            "last load"));
+    QCOMPARE(Navigator(viewer)->value(), 1);
+
+    // Lines 8-1008: more rows than the store holds.
+    viewer.Window().DaySelector()->setEditText(QStringLiteral("all days"));
+    viewer.LoadRecords(1001, QStringLiteral("full.sql"));
+    QCOMPARE(DoubleClickDumpLine(viewer, 1008),
+             QStringLiteral("row 1001 was not stored: the store holds 1000 records"));
+    QCOMPARE(DoubleClickDumpLine(viewer, 1007), QStringLiteral("row 1000 is record 1000 of 1000"));
+    QCOMPARE(Navigator(viewer)->value(), 1000);
+}
+
+void RecordLinksTest::statisticsOfTheSelectedField_data() {
+    QTest::addColumn<QString>("separator");
+    QTest::addColumn<int>("field");
+    QTest::addColumn<QString>("text");
+    // Battery: 5, -3.5, 7.25, -3.5, 7.25: the first of equal extremes names its record.
+    QTest::newRow("two decimals") << "." << 8 << "min -3.50 (#2)   max 7.25 (#3)   mean 2.50";
+    QTest::newRow("user's separator") << "," << 8 << "min -3,50 (#2)   max 7,25 (#3)   mean 2,50";
+    // Boots: 4, 9, 1, 9, 2: whole numbers, yet a mean with decimals.
+    QTest::newRow("whole numbers") << "," << 27 << "min 1 (#3)   max 9 (#2)   mean 5,00";
+}
+
+void RecordLinksTest::statisticsOfTheSelectedField() {
+    QFETCH(QString, separator);
+    QFETCH(int, field);
+    QFETCH(QString, text);
+    ViewerHarness viewer(kelvra::EpsProfile(), separator);
+    QVERIFY(viewer.Show());
+    viewer.Window().LoadFile(viewer.WriteFile(
+        QStringLiteral("stats.sql"), EpsDump({5, -3.5, 7.25, -3.5, 7.25}, {4, 9, 1, 9, 2})));
+    viewer.Window().SelectField(field);
+    auto* label = viewer.Find<QLabel>(QStringLiteral("ChartStatistics"));
+    QVERIFY(label);
+    QCOMPARE(label->text(), text);
+    QVERIFY(label->isVisible());
+}
+
+void RecordLinksTest::statisticsFollowSelectionAndLoad() {
+    ViewerHarness viewer(kelvra::EpsProfile());
+    QVERIFY(viewer.Show());
+    auto* label = viewer.Find<QLabel>(QStringLiteral("ChartStatistics"));
+    QVERIFY(label);
+    QVERIFY(!label->isVisible());  // nothing loaded
+
+    viewer.LoadRecords(10);
+    // The default field, 12: values r * 1000 + 12.25.
+    QCOMPARE(label->text(), QStringLiteral("min 1012.25 (#1)   max 10012.25 (#10)   mean 5512.25"));
+    viewer.Window().SelectField(9);
+    QCOMPARE(label->text(), QStringLiteral("min 1009.25 (#1)   max 10009.25 (#10)   mean 5509.25"));
+
+    viewer.Window().LoadFile(
+        viewer.WriteFile(QStringLiteral("nothing.sql"), DumpBuilder(viewer.Profile()).Text()));
+    QVERIFY(!label->isVisible());
+    QVERIFY(viewer.Window().Links().Statistics().Text().isEmpty());
+}
+
+void RecordLinksTest::statisticsLeaveThePlotUncovered() {
+    // The longest caption of HighFreq with long numbers: the line stays in the caption band,
+    // beside the caption, and shortens rather than overlap it.
+    ViewerHarness viewer(kelvra::HighFreqProfile());
+    QVERIFY(viewer.Show());
+    viewer.LoadRecords(3);
+    kelvra::FieldChart& chart = Chart(viewer);
+    auto* label = viewer.Find<QLabel>(QStringLiteral("ChartStatistics"));
+    int longest = 0;
+    for (int field = 0; field < viewer.Profile().FieldCount; ++field) {
+        if (viewer.Window().Grid().OptionCaption(field).size() >
+            viewer.Window().Grid().OptionCaption(longest).size()) {
+            longest = field;
+        }
+    }
+    viewer.Window().SelectField(longest);
+    viewer.Window().Links().Statistics().Show(
+        QStringLiteral("min -123456789012.25 (#100000)   max 123456789012.25 (#99999)   "
+                       "mean -0.25 and more words to make it far too long for the band"));
+    const QRect labelRect = label->geometry();
+    QVERIFY(label->isVisible());
+    QVERIFY(labelRect.bottom() < chart.Plot()->geometry().top());
+    QVERIFY(labelRect.right() < chart.Frame()->width());
+    const int captionEnd =
+        8 + QFontMetrics(chart.Frame()->font()).horizontalAdvance(chart.Frame()->title());
+    QVERIFY2(labelRect.left() > captionEnd,
+             qPrintable(QStringLiteral("%1 <= %2").arg(labelRect.left()).arg(captionEnd)));
+    QVERIFY(label->text().size() < viewer.Window().Links().Statistics().Text().size());
+}
+
+void RecordLinksTest::tabFollowsTheEye_data() {
+    QTest::addColumn<QString>("table");
+    QTest::addColumn<int>("page");
+    QTest::addColumn<bool>("loaded");
+    // EPS by rows: 3 4 5 / 6 7 8 / 9 10 11 / 12 13 14 / 27 28 29 / 26 25 24 / ...
+    QTest::newRow("EPS before a load") << "EPS" << 0 << false;
+    QTest::newRow("EPS, default field chosen") << "EPS" << 0 << true;
+    // The chosen default field lies on the first page; the second page's options count.
+    QTest::newRow("HighFreq, second page") << "HighFreq" << 1 << true;
+}
+
+void RecordLinksTest::tabFollowsTheEye() {
+    QFETCH(QString, table);
+    QFETCH(int, page);
+    QFETCH(bool, loaded);
+    const kelvra::TelemetryProfile& profile =
+        table == "EPS" ? kelvra::EpsProfile() : kelvra::HighFreqProfile();
+    ViewerHarness viewer(profile);
+    QVERIFY(viewer.Show());
+    viewer.Window().activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&viewer.Window()));
+    if (loaded) viewer.LoadRecords(3);
+    auto* tabs = viewer.Find<QTabWidget>(QStringLiteral("SSTab1"));
+    tabs->setCurrentIndex(page);
+
+    // The expected order: the tab strip, the shown page's options by rows, "B", then the
+    // bottom row from left to right, and round again.
+    const kelvra::FieldGridLayout& layout = *kelvra::FieldGridLayout::Find(profile.TableName);
+    QList<std::tuple<int, int, int>> cells;
+    for (int field : layout.FieldsWithCells()) {
+        const kelvra::CellPlace place = *layout.Place(field);
+        if (place.Page == page) cells << std::make_tuple(place.Row, place.Column, field);
+    }
+    std::sort(cells.begin(), cells.end());
+    QStringList expected{"tab strip"};
+    for (const auto& cell : cells) expected << QStringLiteral("Option1_%1").arg(std::get<2>(cell));
+    expected << "Check1"
+             << "Command1"
+             << "Text4"
+             << "Combo1"
+             << "HScroll1"
+             << "tab strip";
+
+    auto name = [tabs](QWidget* focus) {
+        if (focus == nullptr) return QStringLiteral("nothing");
+        if (focus == tabs->tabBar()) return QStringLiteral("tab strip");
+        if (qobject_cast<QComboBox*>(focus->parentWidget())) {
+            return focus->parentWidget()->objectName();  // the selector's text field
+        }
+        return focus->objectName();
+    };
+    tabs->tabBar()->setFocus(Qt::TabFocusReason);
+    QStringList walked;
+    walked << name(QApplication::focusWidget());
+    for (int press = 1; press < expected.size(); ++press) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        walked << name(QApplication::focusWidget());
+    }
+    QCOMPARE(walked, expected);
+
+    // Shift+Tab walks the same way back.
+    QStringList back;
+    back << name(QApplication::focusWidget());
+    for (int press = 1; press < expected.size(); ++press) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
+        back << name(QApplication::focusWidget());
+    }
+    std::reverse(expected.begin(), expected.end());
+    QCOMPARE(back, expected);
+}
+
+void RecordLinksTest::arrowsStepThroughTheShownPage() {
+    ViewerHarness viewer(kelvra::HighFreqProfile());
+    QVERIFY(viewer.Show());
+    viewer.Window().activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&viewer.Window()));
+    viewer.LoadRecords(3);
+    // Page 1 starts 0 1 2 / 3 4 5 and ends 47 46 45; page 2 starts 72 73 74.
+    auto focusName = [] { return QApplication::focusWidget()->objectName(); };
+    viewer.Find<QRadioButton>(QStringLiteral("Option1_1"))->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Right);
+    QCOMPARE(focusName(), QStringLiteral("Option1_2"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+    QCOMPARE(focusName(), QStringLiteral("Option1_3"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Up);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Left);
+    QCOMPARE(focusName(), QStringLiteral("Option1_1"));
+    // The last option of the page stays; the next page's options are not reached.
+    viewer.Find<QRadioButton>(QStringLiteral("Option1_45"))->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Right);
+    QCOMPARE(focusName(), QStringLiteral("Option1_45"));
+    // Arrows move the focus only; Space selects.
+    QCOMPARE(viewer.Window().SelectedField(), viewer.Profile().DefaultField);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+    QCOMPARE(viewer.Window().SelectedField(), 45);
+}
+
+void RecordLinksTest::tabFromAClickedBoxGoesOnFromItsCell() {
+    ViewerHarness viewer(kelvra::EpsProfile());
+    QVERIFY(viewer.Show());
+    viewer.Window().activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&viewer.Window()));
+    viewer.LoadRecords(3);
+    // EPS row 2 reads 6 7 8, row 3 9 10 11.
+    auto* box = viewer.Find<QLineEdit>(QStringLiteral("Text1_8"));
+    QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(4, box->height() / 2));
+    QVERIFY(box->hasFocus());
+    QTest::keyClick(box, Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget()->objectName(), QStringLiteral("Option1_9"));
+    QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(4, box->height() / 2));
+    QTest::keyClick(box, Qt::Key_Backtab);
+    QCOMPARE(QApplication::focusWidget()->objectName(), QStringLiteral("Option1_8"));
+    // The record box stands between the day selector and the navigator.
+    auto* recordBox = viewer.Find<QLineEdit>(QStringLiteral("Text2"));
+    QTest::mouseClick(recordBox, Qt::LeftButton, {}, QPoint(4, recordBox->height() / 2));
+    QTest::keyClick(recordBox, Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget()->objectName(), QStringLiteral("HScroll1"));
+}
+
+void RecordLinksTest::valueBoxesStaySelectable() {
+    ViewerHarness viewer(kelvra::EpsProfile());
+    QVERIFY(viewer.Show());
+    viewer.LoadRecords(3);
+    for (const QString& name : {QStringLiteral("Text1_8"), QStringLiteral("Text2")}) {
+        auto* box = viewer.Find<QLineEdit>(name);
+        QCOMPARE(box->focusPolicy(), Qt::ClickFocus);
+        QVERIFY(box->isReadOnly());
+        // A double click selects a word of it, ready to be copied.
+        QTest::mouseDClick(box, Qt::LeftButton, {}, QPoint(6, box->height() / 2));
+        QVERIFY(box->hasFocus());
+        QVERIFY(box->hasSelectedText());
+    }
+}
+
+void RecordLinksTest::focusedNavigatorShowsAMark() {
+    ViewerHarness viewer(kelvra::EpsProfile());
+    QVERIFY(viewer.Show());
+    viewer.Window().activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&viewer.Window()));
+    viewer.LoadRecords(30);
+    QScrollBar* navigator = Navigator(viewer);
+    viewer.Find<QCheckBox>(QStringLiteral("Check1"))->setFocus();
+    const QImage plain = navigator->grab().toImage();
+    navigator->setFocus(Qt::TabFocusReason);
+    QVERIFY(navigator->hasFocus());
+    const QImage focused = navigator->grab().toImage();
+    QVERIFY(plain != focused);
+    // The mark goes with the focus.
+    navigator->clearFocus();
+    QCOMPARE(navigator->grab().toImage(), plain);
+}
+
+void RecordLinksTest::screenshotShowsCursorAndStatistics() {
+    // They tell which record the grid's values in the same picture belong to.
+    QTemporaryDir pictures;
+    ViewerHarness viewer(kelvra::EpsProfile(), QStringLiteral("."),
+                         "IMAGE_PATH=" + QFile::encodeName(pictures.path()) + "/\r\n");
+    QVERIFY(viewer.Show());
+    viewer.LoadRecords(30);
+    viewer.Window().SelectField(8);
+    Navigator(viewer)->setValue(17);
+    viewer.Window().Screenshot().Run();
+    const QStringList bmps = QDir(pictures.path()).entryList({"*.bmp"}, QDir::Files);
+    QCOMPARE(bmps.size(), 1);
+    const QImage picture(pictures.filePath(bmps.front()));
+    QVERIFY(!picture.isNull());
+
+    QCustomPlot* plot = Chart(viewer).Plot();
+    QWidget* client = viewer.Window().ClientArea();
+    const int x = static_cast<int>(std::lround(plot->xAxis->coordToPixel(17)));
+    // Above the bar of record 17, where only the cursor is drawn.
+    const int top = plot->axisRect()->top() + 2;
+    int cursorPixels = 0;
+    for (int y = top; y < top + 10; ++y) {
+        for (int dx = -1; dx <= 1; ++dx) {
+            const QColor colour = picture.pixelColor(plot->mapTo(client, QPoint(x + dx, y)));
+            if (colour.red() > 180 && colour.green() < 160 && colour.blue() < 100) ++cursorPixels;
+        }
+    }
+    QVERIFY2(cursorPixels >= 10, qPrintable(QString::number(cursorPixels)));
+
+    auto* label = viewer.Find<QLabel>(QStringLiteral("ChartStatistics"));
+    QVERIFY(label->isVisible());
+    const QRect inPicture(label->mapTo(client, QPoint(0, 0)), label->size());
+    QCOMPARE(picture.copy(inPicture).convertToFormat(QImage::Format_RGB32),
+             label->grab().toImage().convertToFormat(QImage::Format_RGB32));
+}
+
+QTEST_MAIN(RecordLinksTest)
+#include "test_record_links.moc"
