@@ -141,6 +141,8 @@ void MainWindow::BuildBottomRow() {
         QString::fromUtf8(kAllDays.data(), static_cast<qsizetype>(kAllDays.size())));
 
     MakeBorderlessReadOnly(navigator_->RecordBox());
+    // Right-aligned, its text may come one pixel nearer the edges than Qt's default margin.
+    navigator_->RecordBox()->setTextMargins(-1, 0, -1, 0);
     navigator_->RecordBox()->setGeometry(geometry.Text2);
     navigator_->ScrollBar()->setGeometry(geometry.HScroll1);
 }
@@ -163,6 +165,9 @@ void MainWindow::BuildMenus() {
     QAction* tlm = exportMenu->addAction(QStringLiteral("Write TLM File"));
     tlm->setObjectName(QStringLiteral("WriteTLMFile"));
     connect(tlm, &QAction::triggered, this, &MainWindow::WriteTlmFile);
+
+    // Menus drop down as windows of their own, which take no font from the window.
+    for (QMenu* menu : {fileMenu, exportMenu}) menu->setFont(menuBar()->font());
 
     QAction* info = menuBar()->addAction(QStringLiteral("Info"));
     info->setObjectName(QStringLiteral("MnuInfo"));

@@ -1,0 +1,35 @@
+// A read-only text box that never cuts its text silently. A text too wide for the box at the
+// box's font is drawn in a smaller size of that font, one pixel at a time, down to
+// kSmallestTextPixels; the box's tool tip then holds the text. A text that is too wide even
+// then shows its start with a "…" at the right end, and the tool tip holds it whole. The text
+// itself (text()) is never changed, so it can be selected, copied and read back whole.
+#pragma once
+
+#include <QFont>
+#include <QLineEdit>
+
+namespace kelvra {
+
+class FitTextBox : public QLineEdit {
+    Q_OBJECT
+  public:
+    // `font` is the size a text is drawn in when it fits.
+    explicit FitTextBox(const QFont& font, QWidget* parent = nullptr);
+
+    // The font a text is drawn in when it fits.
+    const QFont& FullSizeFont() const { return fullSizeFont_; }
+    // True when the text, in the font it is drawn in now, fits the box whole.
+    bool ShowsTextWhole() const;
+
+  protected:
+    void resizeEvent(QResizeEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+
+  private:
+    // Picks the largest size from the full size down to the floor in which the text fits.
+    void FitText();
+
+    QFont fullSizeFont_;
+};
+
+}  // namespace kelvra
