@@ -20,7 +20,7 @@ const QColor FieldGrid::kHighlightColour(255, 255, 192);
 namespace {
 
 // Pixels of the value box's frame padding that its text may use on either side.
-constexpr int kValueTextMarginGain = 2;
+constexpr int kValueTextMarginGain = 1;
 
 QString FromUtf8(std::string_view text) {
     return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));

@@ -2,16 +2,14 @@
 
 #include <QFontMetrics>
 #include <QPainter>
+#include <QStyle>
+#include <QStyleOptionFrame>
+#include <algorithm>
 
 #include "line_edit_text_area.h"
 #include "window_fonts.h"
 
 namespace kelvra {
-namespace {
-
-const QString kEllipsis(QChar(0x2026));
-
-}  // namespace
 
 FitTextBox::FitTextBox(const QFont& font, QWidget* parent)
     : QLineEdit(parent), fullSizeFont_(font) {
@@ -22,6 +20,10 @@ FitTextBox::FitTextBox(const QFont& font, QWidget* parent)
 
 bool FitTextBox::ShowsTextWhole() const {
     return QFontMetrics(font()).horizontalAdvance(text()) <= LineEditTextArea(*this).width();
+}
+
+QString FitTextBox::ShownText() const {
+    return QFontMetrics(font()).elidedText(text(), Qt::ElideRight, LineEditTextArea(*this).width());
 }
 
 void FitTextBox::FitText() {
@@ -43,17 +45,20 @@ void FitTextBox::resizeEvent(QResizeEvent* event) {
 }
 
 void FitTextBox::paintEvent(QPaintEvent* event) {
-    QLineEdit::paintEvent(event);
-    if (ShowsTextWhole() || hasFocus()) return;
-    // Cut even at the smallest size: say so where the text breaks off.
-    const QRect area = LineEditTextArea(*this);
-    const QFontMetrics metrics(font());
-    const int markWidth = metrics.horizontalAdvance(kEllipsis) + 1;
-    const QRect mark(area.right() - markWidth + 1, area.top(), markWidth, area.height());
+    if (hasFocus()) {
+        QLineEdit::paintEvent(event);
+        return;
+    }
+    // Drawn here rather than by QLineEdit, which keeps room for the cursor and for the font's
+    // widest overhanging glyph and would scroll a text that fits the box.
     QPainter painter(this);
-    painter.fillRect(mark, palette().color(QPalette::Base));
+    QStyleOptionFrame panel;
+    initStyleOption(&panel);
+    style()->drawPrimitive(QStyle::PE_PanelLineEdit, &panel, &painter, this);
+    painter.setFont(font());
     painter.setPen(palette().color(QPalette::Text));
-    painter.drawText(mark, Qt::AlignRight | Qt::AlignVCenter, kEllipsis);
+    const Qt::Alignment horizontal = alignment() & Qt::AlignHorizontal_Mask;
+    painter.drawText(LineEditTextArea(*this), horizontal | Qt::AlignVCenter, ShownText());
 }
 
 }  // namespace kelvra

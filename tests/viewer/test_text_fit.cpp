@@ -1,0 +1,255 @@
+// Every text the window shows is shown whole: the widest values that real dumps give in the
+// value boxes, the largest record numbers in the record box, long paths in the status line. A
+// text too wide even so is never cut silently. Measured with the program's own fonts, so the
+// results hold whatever other fonts the machine has.
+#include <QFontInfo>
+#include <QImage>
+#include <QLineEdit>
+#include <QPainter>
+#include <QScrollBar>
+#include <QTest>
+
+#include "field_grid.h"
+#include "fit_text_box.h"
+#include "record_navigator.h"
+#include "status_line.h"
+#include "viewer_harness.h"
+#include "window_fonts.h"
+
+using kelvra::test::ViewerHarness;
+
+namespace {
+
+const QString kEllipsis(QChar(0x2026));
+
+// The first and last pixel columns of `image` within `inner` that hold ink: a pixel whose grey
+// differs from `background`'s by more than a faint edge would. {-1, -1} for none.
+std::pair<int, int> InkColumns(const QImage& image, const QRect& inner, const QColor& background) {
+    int first = -1;
+    int last = -1;
+    for (int x = inner.left(); x <= inner.right(); ++x) {
+        for (int y = inner.top(); y <= inner.bottom(); ++y) {
+            if (std::abs(qGray(image.pixel(x, y)) - qGray(background.rgb())) > 40) {
+                if (first < 0) first = x;
+                last = x;
+                break;
+            }
+        }
+    }
+    return {first, last};
+}
+
+// How many pixel columns `text` inks when drawn freely in `font` and `colour`.
+int FreeInkWidth(const QString& text, const QFont& font, const QColor& colour,
+                 const QColor& background) {
+    const QFontMetrics metrics(font);
+    QImage image(metrics.horizontalAdvance(text) + 20, metrics.height() + 10, QImage::Format_RGB32);
+    image.fill(background);
+    {
+        QPainter painter(&image);
+        painter.setFont(font);
+        painter.setPen(colour);
+        painter.drawText(10, 5 + metrics.ascent(), text);
+    }
+    const auto [first, last] = InkColumns(image, image.rect(), background);
+    return first < 0 ? 0 : last - first + 1;
+}
+
+// True when `box`, as drawn on screen without the focus, shows all the ink of `shown` (its
+// whole text or the shortened form it stands for): nothing clipped at either side, nothing
+// scrolled away. Checked on the box's pixels, not on its own idea of what fits.
+bool InksWhole(QLineEdit& box, const QString& shown) {
+    const QImage image = box.grab().toImage();
+    const QColor background = box.palette().color(QPalette::Base);
+    const QColor ink = box.palette().color(QPalette::Text);
+    // Leave out the frame's line (and the shadow below its top).
+    const QRect inner = box.hasFrame() ? box.rect().adjusted(1, 2, -2, -2) : box.rect();
+    const auto [first, last] = InkColumns(image, inner, background);
+    const int expected = FreeInkWidth(shown, box.font(), ink, background);
+    const int drawn = first < 0 ? 0 : last - first + 1;
+    // Ink at the inner edge means the text ran into the frame or was cut there.
+    const bool clearOfEdges = first > inner.left() && last < inner.right();
+    return std::abs(drawn - expected) <= 1 && clearOfEdges;
+}
+
+QString Failure(const QLineEdit& box, const QString& text) {
+    return QStringLiteral("%1 '%2' at %3 px, box %4 px")
+        .arg(box.objectName(), text)
+        .arg(box.font().pixelSize())
+        .arg(box.width());
+}
+
+}  // namespace
+
+class TextFitTest : public QObject {
+    Q_OBJECT
+
+  private slots:
+    void programFontsStandWhateverIsInstalled();
+    void widestTextsShowWhole_data();
+    void widestTextsShowWhole();
+    void tooWideValueShrinksToTheFloorAndSaysItIsCut();
+    void statusLineShortensOnlyThePath_data();
+    void statusLineShortensOnlyThePath();
+};
+
+void TextFitTest::programFontsStandWhateverIsInstalled() {
+    // QFontInfo names the face that is really used, after any substitution by the system.
+    QCOMPARE(QFontInfo(kelvra::WindowFont(8.25)).family(), QStringLiteral("Liberation Sans"));
+    QVERIFY(QFontInfo(kelvra::WindowFont(8.25, true)).bold());
+    QCOMPARE(QFontInfo(kelvra::NarrowFont(8.25)).family(),
+             QStringLiteral("Liberation Sans Narrow"));
+    QCOMPARE(QFontInfo(kelvra::MonospaceFont(8.25)).family(), QStringLiteral("Liberation Mono"));
+    QVERIFY(QFontInfo(kelvra::MonospaceFont(8.25)).fixedPitch());
+    QCOMPARE(kelvra::WindowFont(8.25).pixelSize(), 11);
+    QCOMPARE(kelvra::WindowFont(9.75).pixelSize(), 13);
+    QCOMPARE(kelvra::WindowFont(13.5).pixelSize(), 18);
+}
+
+void TextFitTest::widestTextsShowWhole_data() {
+    QTest::addColumn<QString>("profile");
+    QTest::addColumn<QString>("box");
+    QTest::addColumn<QString>("text");
+    // Value texts that real dumps give (a sign, up to eight digits and two decimals; whole
+    // numbers up to ten digits), the values once seen cut, and the largest record numbers.
+    const QStringList values{"-12345678.90", "-88888888.88", "-37736.02",   "3899999.00",
+                             "100041.00",    "2451558.00",   "-2147483648", "9999999999"};
+    for (const char* profile : {"highfreq", "adcs", "eps"}) {
+        for (const QString& value : values) {
+            QTest::addRow("%s value %s", profile, qPrintable(value)) << profile << "Text1" << value;
+        }
+    }
+    QTest::newRow("highfreq record") << "highfreq"
+                                     << "Text2"
+                                     << "#100000 / 100000";
+    QTest::newRow("adcs record") << "adcs"
+                                 << "Text2"
+                                 << "#1000 / 1000";
+    QTest::newRow("eps record") << "eps"
+                                << "Text2"
+                                << "#1000 / 1000";
+}
+
+void TextFitTest::widestTextsShowWhole() {
+    QFETCH(QString, profile);
+    QFETCH(QString, box);
+    QFETCH(QString, text);
+    ViewerHarness viewer(*kelvra::FindProfile(profile.toStdString()));
+    QVERIFY(viewer.Show());
+    kelvra::MainWindow& window = viewer.Window();
+
+    QList<QLineEdit*> boxes;
+    if (box == "Text2") {
+        // The record box's widest text comes from a full store at its last record.
+        viewer.Store().SetRecordCount(viewer.Store().Capacity());
+        window.Navigator().RefreshNavigator();
+        window.Navigator().ScrollBar()->setValue(viewer.Store().Capacity());
+        boxes << window.Navigator().RecordBox();
+        QCOMPARE(boxes.first()->text(), text);
+    } else {
+        // Every value box on the first page, plain and highlighted.
+        window.SelectField(viewer.Profile().DefaultField);
+        for (int field = 0; field < viewer.Profile().FieldCount; ++field) {
+            auto* value = viewer.Find<QLineEdit>(QStringLiteral("Text1_%1").arg(field));
+            if (!value || !value->isVisible()) continue;
+            window.Grid().SetValueText(field, text);
+            boxes << value;
+        }
+        QVERIFY(boxes.size() >= 30);
+    }
+    for (QLineEdit* shown : boxes) {
+        QCOMPARE(shown->text(), text);
+        QVERIFY2(InksWhole(*shown, text), qPrintable(Failure(*shown, text)));
+        // Shrunk if need be, but legible; and then the tool tip says the text.
+        QVERIFY(shown->font().pixelSize() >= kelvra::kSmallestTextPixels);
+        if (shown->font().pixelSize() < 11) QCOMPARE(shown->toolTip(), text);
+    }
+}
+
+void TextFitTest::tooWideValueShrinksToTheFloorAndSaysItIsCut() {
+    ViewerHarness viewer(kelvra::EpsProfile());
+    QVERIFY(viewer.Show());
+    kelvra::FieldGrid& grid = viewer.Window().Grid();
+    auto* box = viewer.Find<kelvra::FitTextBox>(QStringLiteral("Text1_12"));
+    QVERIFY(box);
+
+    const QString huge = QStringLiteral("-9223372036854775808");
+    grid.SetValueText(12, huge);
+    QCOMPARE(box->font().pixelSize(), kelvra::kSmallestTextPixels);
+    QVERIFY(!box->ShowsTextWhole());
+    QCOMPARE(box->toolTip(), huge);
+    QVERIFY(box->ShownText().endsWith(kEllipsis));
+    QVERIFY(InksWhole(*box, box->ShownText()));
+    // The text itself stays whole for copying and for the TLM report.
+    QCOMPARE(box->text(), huge);
+    QCOMPARE(QString::fromStdString(grid.ValueTexts()[12]), huge);
+
+    // A short text after it takes the full size again and needs no tool tip.
+    grid.SetValueText(12, QStringLiteral("4.20"));
+    QCOMPARE(box->font().pixelSize(), 11);
+    QCOMPARE(box->toolTip(), QString());
+    QCOMPARE(box->ShownText(), QStringLiteral("4.20"));
+    QVERIFY(InksWhole(*box, QStringLiteral("4.20")));
+}
+
+void TextFitTest::statusLineShortensOnlyThePath_data() {
+    QTest::addColumn<QString>("profile");
+    QTest::addColumn<QString>("before");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("after");
+    const QString note = QStringLiteral(": 1000 of 1453 rows kept; the store holds 1000");
+    for (const char* profile : {"highfreq", "adcs", "eps"}) {
+        QTest::addRow("%s capacity note", profile) << profile << ""
+                                                   << "adcs_over.sql" << note;
+        QTest::addRow("%s text before the path", profile) << profile << "Loading "
+                                                          << "eps_2017-08-30.sql"
+                                                          << " holds no rows of the EPS table";
+        QTest::addRow("%s bare path", profile) << profile << ""
+                                               << "highfreq_2017-08-30.sql"
+                                               << "";
+    }
+}
+
+void TextFitTest::statusLineShortensOnlyThePath() {
+    QFETCH(QString, profile);
+    QFETCH(QString, before);
+    QFETCH(QString, name);
+    QFETCH(QString, after);
+    ViewerHarness viewer(*kelvra::FindProfile(profile.toStdString()));
+    QVERIFY(viewer.Show());
+    kelvra::StatusLine* status = viewer.Window().Status();
+
+    const QString folders = QStringLiteral("/home/ground-station/passes/2017/august/thirtieth/") +
+                            QStringLiteral("second-antenna/raw-dumps/after-the-fix");
+    const QString path = folders + '/' + name;
+    const QString message = before + path + after;
+    status->Show(message, path);
+
+    const QString shown = status->ShownText();
+    QVERIFY2(shown.size() < message.size(), qPrintable(shown));
+    QVERIFY2(shown.startsWith(before + QStringLiteral("/ho")), qPrintable(shown));
+    QVERIFY2(shown.endsWith('/' + name + after), qPrintable(shown));
+    QVERIFY(shown.contains(kEllipsis));
+    QVERIFY2(InksWhole(*status, shown), qPrintable(shown));
+    QCOMPARE(status->text(), message);
+    QCOMPARE(status->toolTip(), message);
+
+    // A message that fits is shown as it is, without a tool tip.
+    const QString shortMessage = QStringLiteral("/tmp/") + name + after;
+    status->Show(shortMessage, QStringLiteral("/tmp/") + name);
+    QCOMPARE(status->ShownText(), shortMessage);
+    QCOMPARE(status->toolTip(), QString());
+    QVERIFY(InksWhole(*status, shortMessage));
+
+    // A plain text too long for the line loses its middle, not its start or end.
+    const QString plain = QStringLiteral("plain ") + message;
+    status->Show(plain);
+    QVERIFY(status->ShownText().contains(kEllipsis));
+    QVERIFY(status->ShownText().startsWith(QStringLiteral("plain ") + before + '/'));
+    QVERIFY(status->ShownText().endsWith(plain.right(8)));
+    QVERIFY(InksWhole(*status, status->ShownText()));
+    QCOMPARE(status->toolTip(), plain);
+}
+
+QTEST_MAIN(TextFitTest)
+#include "test_text_fit.moc"
