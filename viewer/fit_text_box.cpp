@@ -23,6 +23,9 @@ bool FitTextBox::ShowsTextWhole() const {
 }
 
 QString FitTextBox::ShownText() const {
+    // elidedText() cuts a text that is exactly as wide as the room; ask it only for one that is
+    // wider.
+    if (ShowsTextWhole()) return text();
     return QFontMetrics(font()).elidedText(text(), Qt::ElideRight, LineEditTextArea(*this).width());
 }
 

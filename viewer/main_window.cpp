@@ -25,6 +25,7 @@
 #include "field_grid.h"
 #include "field_grid_layout.h"
 #include "kelvra/csv_export.h"
+#include "kelvra/export_path.h"
 #include "kelvra/field_labels.h"
 #include "kelvra/startup_settings.h"
 #include "kelvra/tlm_report.h"
@@ -251,7 +252,7 @@ void MainWindow::DrawFieldChart(int field) {
 
 LoadSummary MainWindow::LoadFile(const QString& path) {
     loader_->SetInputPath(path);
-    ShowStatus(path);
+    ShowStatus(path, path);
     return loader_->LoadInputPath();
 }
 
@@ -272,16 +273,18 @@ void MainWindow::FinishLoad() {
 
 void MainWindow::WriteCsvFile() {
     ShowStatus(FromLocalPath(WriteCsvExport(profile_, store_, store_.RecordCount(),
-                                            ToLocalPath(InputPath()), decimalSeparator_)));
+                                            ToLocalPath(InputPath()), decimalSeparator_)),
+               FromLocalPath(ExportFilePath(ToLocalPath(InputPath()), ".csv")));
 }
 
 void MainWindow::WriteTlmFile() {
     ShowStatus(
-        FromLocalPath(WriteTlmReport(profile_, grid_->ValueTexts(), ToLocalPath(InputPath()))));
+        FromLocalPath(WriteTlmReport(profile_, grid_->ValueTexts(), ToLocalPath(InputPath()))),
+        FromLocalPath(ExportFilePath(ToLocalPath(InputPath()), ".tlm")));
 }
 
-void MainWindow::ShowStatus(const QString& status) {
-    statusLine_->Show(status);
+void MainWindow::ShowStatus(const QString& status, const QString& path) {
+    statusLine_->Show(status, path);
 }
 
 void MainWindow::Exit() {

@@ -66,7 +66,7 @@ void OpenCommand::LoadChosenFiles() {
     for (const QString& path : files) {
         if (stopRequested_) break;
         loader_.SetInputPath(path);
-        statusLine_.Show(path);
+        statusLine_.Show(path, path);
         // Repaints the status line (and whatever else waits) before the window goes still.
         QCoreApplication::processEvents();
         if (stopRequested_) break;

@@ -72,7 +72,7 @@ LoadSummary WindowLoader::LoadInputPath() {
                 busy.Hide();
                 emit LoadFinished();
                 const QString capacity = CapacityStatus(loadedPath, summary, store_.Capacity());
-                if (!capacity.isEmpty()) statusLine_.Show(capacity);
+                if (!capacity.isEmpty()) statusLine_.Show(capacity, loadedPath);
             },
     });
     LoadSummary summary = LoadSqlDump(profile_, store_, path, dayFilter, listener);

@@ -8,6 +8,7 @@
 #include <QPainter>
 #include <QScrollBar>
 #include <QTest>
+#include <limits>
 
 #include "field_grid.h"
 #include "fit_text_box.h"
@@ -22,26 +23,27 @@ namespace {
 
 const QString kEllipsis(QChar(0x2026));
 
-// The first and last pixel columns of `image` within `inner` that hold ink: a pixel whose grey
-// differs from `background`'s by more than a faint edge would. {-1, -1} for none.
-std::pair<int, int> InkColumns(const QImage& image, const QRect& inner, const QColor& background) {
-    int first = -1;
-    int last = -1;
+// Ink pixels per pixel column of `image` within `inner`, from the first column with ink to the
+// last: a pixel is ink when its grey differs from `background`'s more than a faint edge would.
+QList<int> InkColumns(const QImage& image, const QRect& inner, const QColor& background) {
+    QList<int> columns;
     for (int x = inner.left(); x <= inner.right(); ++x) {
+        int ink = 0;
         for (int y = inner.top(); y <= inner.bottom(); ++y) {
-            if (std::abs(qGray(image.pixel(x, y)) - qGray(background.rgb())) > 40) {
-                if (first < 0) first = x;
-                last = x;
-                break;
-            }
+            if (std::abs(qGray(image.pixel(x, y)) - qGray(background.rgb())) > 40) ++ink;
         }
+        columns << ink;
     }
-    return {first, last};
+    while (!columns.isEmpty() && columns.last() == 0) columns.removeLast();
+    qsizetype first = 0;
+    while (first < columns.size() && columns[first] == 0) ++first;
+    return columns.mid(first);
 }
 
-// How many pixel columns `text` inks when drawn freely in `font` and `colour`.
-int FreeInkWidth(const QString& text, const QFont& font, const QColor& colour,
-                 const QColor& background) {
+// The ink of `text` drawn freely in `font` and `colour`, column by column, starting `offset`
+// pixels (a fraction) to the right of a pixel's edge.
+QList<int> FreeInk(const QString& text, const QFont& font, const QColor& colour,
+                   const QColor& background, qreal offset) {
     const QFontMetrics metrics(font);
     QImage image(metrics.horizontalAdvance(text) + 20, metrics.height() + 10, QImage::Format_RGB32);
     image.fill(background);
@@ -49,27 +51,49 @@ int FreeInkWidth(const QString& text, const QFont& font, const QColor& colour,
         QPainter painter(&image);
         painter.setFont(font);
         painter.setPen(colour);
-        painter.drawText(10, 5 + metrics.ascent(), text);
+        painter.drawText(QPointF(10 + offset, 5 + metrics.ascent()), text);
     }
-    const auto [first, last] = InkColumns(image, image.rect(), background);
-    return first < 0 ? 0 : last - first + 1;
+    return InkColumns(image, image.rect(), background);
 }
 
-// True when `box`, as drawn on screen without the focus, shows all the ink of `shown` (its
-// whole text or the shortened form it stands for): nothing clipped at either side, nothing
-// scrolled away. Checked on the box's pixels, not on its own idea of what fits.
+// How far apart two inks are: the ink pixels in which they differ, lined up at their best.
+int InkDifference(const QList<int>& drawn, const QList<int>& expected) {
+    int best = std::numeric_limits<int>::max();
+    for (int shift = -1; shift <= 1; ++shift) {
+        int difference = 0;
+        for (qsizetype x = 0; x < std::max(expected.size(), drawn.size()); ++x) {
+            const qsizetype at = x + shift;
+            const int want = x < expected.size() ? expected[x] : 0;
+            difference += std::abs((at >= 0 && at < drawn.size() ? drawn[at] : 0) - want);
+        }
+        best = std::min(best, difference);
+    }
+    return best;
+}
+
+// True when `box`, as drawn on screen without the focus, shows the ink of `shown` (its whole
+// text or the shortened form it stands for), column by column: nothing clipped at either side,
+// nothing scrolled away, no "…" standing in for the end. Checked on the box's pixels, not on
+// its own idea of what fits.
 bool InksWhole(QLineEdit& box, const QString& shown) {
     const QImage image = box.grab().toImage();
     const QColor background = box.palette().color(QPalette::Base);
     const QColor ink = box.palette().color(QPalette::Text);
     // Leave out the frame's line (and the shadow below its top).
-    const QRect inner = box.hasFrame() ? box.rect().adjusted(1, 2, -2, -2) : box.rect();
-    const auto [first, last] = InkColumns(image, inner, background);
-    const int expected = FreeInkWidth(shown, box.font(), ink, background);
-    const int drawn = first < 0 ? 0 : last - first + 1;
-    // Ink at the inner edge means the text ran into the frame or was cut there.
-    const bool clearOfEdges = first > inner.left() && last < inner.right();
-    return std::abs(drawn - expected) <= 1 && clearOfEdges;
+    const QRect inner = box.hasFrame() ? box.rect().adjusted(1, 2, -1, -2) : box.rect();
+    const QList<int> drawn = InkColumns(image, inner, background);
+    // A right-aligned text may start between two pixels; anti-aliasing then differs by a pixel
+    // here and there, a different glyph (a "…" for ".90") by many.
+    int best = std::numeric_limits<int>::max();
+    int total = 0;
+    for (const qreal offset : {0.0, 0.25, 0.5, 0.75}) {
+        const QList<int> expected = FreeInk(shown, box.font(), ink, background, offset);
+        if (std::abs(drawn.size() - expected.size()) > 1) continue;
+        total = 0;
+        for (const int column : expected) total += column;
+        best = std::min(best, InkDifference(drawn, expected));
+    }
+    return total > 0 && best * 10 <= total;
 }
 
 QString Failure(const QLineEdit& box, const QString& text) {
@@ -89,6 +113,7 @@ class TextFitTest : public QObject {
     void widestTextsShowWhole_data();
     void widestTextsShowWhole();
     void tooWideValueShrinksToTheFloorAndSaysItIsCut();
+    void textAsWideAsTheBoxIsNotCut();
     void statusLineShortensOnlyThePath_data();
     void statusLineShortensOnlyThePath();
 };
@@ -190,6 +215,32 @@ void TextFitTest::tooWideValueShrinksToTheFloorAndSaysItIsCut() {
     QCOMPARE(box->toolTip(), QString());
     QCOMPARE(box->ShownText(), QStringLiteral("4.20"));
     QVERIFY(InksWhole(*box, QStringLiteral("4.20")));
+}
+
+// A text exactly as wide as the box was once drawn cut with "…" though it had been found to fit.
+// Every length of digits, from fitting at full size to cut at the floor: the box either shows
+// the text whole or says it is cut, never both or neither.
+void TextFitTest::textAsWideAsTheBoxIsNotCut() {
+    ViewerHarness viewer(kelvra::AdcsProfile());
+    QVERIFY(viewer.Show());
+    auto* box = viewer.Find<kelvra::FitTextBox>(QStringLiteral("Text1_9"));
+    QVERIFY(box);
+    QString text = QStringLiteral("-");
+    for (const QChar digit : QStringLiteral("14768068360123456789")) {
+        text += digit;
+        for (const QString& shown : {text, text + QStringLiteral(".36")}) {
+            viewer.Window().Grid().SetValueText(9, shown);
+            const QString what = Failure(*box, shown);
+            if (box->ShowsTextWhole()) {
+                QCOMPARE(box->ShownText(), shown);
+                QVERIFY2(InksWhole(*box, shown), qPrintable(what));
+            } else {
+                QCOMPARE(box->font().pixelSize(), kelvra::kSmallestTextPixels);
+                QVERIFY2(box->ShownText().endsWith(kEllipsis), qPrintable(what));
+                QCOMPARE(box->toolTip(), shown);
+            }
+        }
+    }
 }
 
 void TextFitTest::statusLineShortensOnlyThePath_data() {
