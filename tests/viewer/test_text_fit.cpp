@@ -3,13 +3,19 @@
 // text too wide even so is never cut silently. Measured with the program's own fonts, so the
 // results hold whatever other fonts the machine has.
 #include <QFontInfo>
+#include <QGroupBox>
 #include <QImage>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
+#include <QRadioButton>
 #include <QScrollBar>
+#include <QStyle>
+#include <QStyleOptionButton>
 #include <QTest>
 #include <limits>
 
+#include "field_chart.h"
 #include "field_grid.h"
 #include "fit_text_box.h"
 #include "record_navigator.h"
@@ -110,6 +116,8 @@ class TextFitTest : public QObject {
 
   private slots:
     void programFontsStandWhateverIsInstalled();
+    void namesAndLabelsFitTheirControls_data();
+    void namesAndLabelsFitTheirControls();
     void widestTextsShowWhole_data();
     void widestTextsShowWhole();
     void tooWideValueShrinksToTheFloorAndSaysItIsCut();
@@ -129,6 +137,50 @@ void TextFitTest::programFontsStandWhateverIsInstalled() {
     QCOMPARE(kelvra::WindowFont(8.25).pixelSize(), 11);
     QCOMPARE(kelvra::WindowFont(9.75).pixelSize(), 13);
     QCOMPARE(kelvra::WindowFont(13.5).pixelSize(), 18);
+}
+
+void TextFitTest::namesAndLabelsFitTheirControls_data() {
+    QTest::addColumn<QString>("profile");
+    QTest::newRow("HighFreq") << "highfreq";
+    QTest::newRow("ADCS") << "adcs";
+    QTest::newRow("EPS") << "eps";
+}
+
+// Field names (the option buttons' captions, "panel_temp_Yminus" once cut among them), units,
+// the longest timestamp and the longest frame caption all fit their controls whole.
+void TextFitTest::namesAndLabelsFitTheirControls() {
+    QFETCH(QString, profile);
+    ViewerHarness viewer(*kelvra::FindProfile(profile.toStdString()));
+    QVERIFY(viewer.Show());
+    kelvra::MainWindow& window = viewer.Window();
+    QString longestCaption;
+    for (int field = 0; field < viewer.Profile().FieldCount; ++field) {
+        auto* option = viewer.Find<QRadioButton>(QStringLiteral("Option1_%1").arg(field));
+        auto* unit = viewer.Find<QLabel>(QStringLiteral("Label2_%1").arg(field));
+        if (!option) continue;
+        // Where the style draws the caption, beside the round indicator.
+        QStyleOptionButton look;
+        look.initFrom(option);
+        look.rect = option->rect();
+        look.text = option->text();
+        const QRect captionRoom =
+            option->style()->subElementRect(QStyle::SE_RadioButtonContents, &look, option);
+        QVERIFY2(
+            QFontMetrics(option->font()).horizontalAdvance(option->text()) <= captionRoom.width(),
+            qPrintable(option->text()));
+        QVERIFY2(unit->sizeHint().width() <= unit->width(), qPrintable(unit->text()));
+        window.SelectField(field);
+        const QString caption = window.Chart().Frame()->title();
+        if (caption.size() > longestCaption.size()) longestCaption = caption;
+    }
+    auto* frame = window.Chart().Frame();
+    frame->setTitle(longestCaption);
+    QVERIFY2(frame->minimumSizeHint().width() <= frame->width(), qPrintable(longestCaption));
+
+    auto* timestamp = viewer.Find<QLabel>(QStringLiteral("Label3"));
+    timestamp->setText(QStringLiteral("2017-08-30 23:59:59 UTC"));
+    QVERIFY(timestamp->sizeHint().width() <= timestamp->width());
+    QVERIFY(timestamp->sizeHint().height() <= timestamp->height() + 2);
 }
 
 void TextFitTest::widestTextsShowWhole_data() {

@@ -466,7 +466,12 @@ void WindowLayoutTest::looksOfTheDesign() {
         const QImage frameImage = frame->grab().toImage();
         const int x = frameImage.width() - 20;
         QVERIFY2(QColor(frameImage.pixel(x, band / 2)) != buttonFace, qPrintable(caption));
-        QCOMPARE(QColor(frameImage.pixel(x, band + 4)), buttonFace);
+        // No line below it either, between the chart's right edge and the frame's.
+        const int besideChart = frameImage.width() - 5;
+        for (int y = band / 2 + 2; y < band + 12; ++y) {
+            QVERIFY2(QColor(frameImage.pixel(besideChart, y)) == buttonFace,
+                     qPrintable(QStringLiteral("%1 at y %2").arg(caption).arg(y)));
+        }
     }
 
     // The tab strip hides no part of the Dump list.
