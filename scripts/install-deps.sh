@@ -16,6 +16,7 @@ packages=(
     fonts-liberation                                # the viewer's own fonts (window_fonts.h)
     python3 locales                                 # exporter tests (locales: a comma locale)
     dpkg-dev desktop-file-utils                     # the Debian package and its check
+    lintian x11-utils                               # the package's lint; window classes
 )
 
 for arg in "$@"; do

@@ -22,13 +22,16 @@ run_tests() {
 
 "$root/scripts/install-deps.sh"
 
-KELVRA_BUILD_DIR=$build_dir "$root/scripts/build.sh" "$@"
+# Tests and benchmarks on, whatever an earlier scripts/run.sh left in the build folder's cache.
+KELVRA_BUILD_DIR=$build_dir "$root/scripts/build.sh" -DKELVRA_BUILD_TESTS=ON \
+    -DKELVRA_BUILD_BENCH=ON "$@"
 status=0
 run_tests "$build_dir" || status=1
 
 # -O1 keeps the sanitized tests quick without hiding the faults they look for.
 cmake -S "$root" -B "$asan_dir" -G Ninja -DCMAKE_BUILD_TYPE=Debug \
-    -DCMAKE_CXX_FLAGS_DEBUG="-g -O1" -DKELVRA_SANITIZE=ON -DKELVRA_BUILD_BENCH=OFF "$@"
+    -DCMAKE_CXX_FLAGS_DEBUG="-g -O1" -DKELVRA_SANITIZE=ON -DKELVRA_BUILD_TESTS=ON \
+    -DKELVRA_BUILD_BENCH=OFF "$@"
 cmake --build "$asan_dir" -j "$jobs"
 ASAN_OPTIONS=detect_leaks=1:detect_stack_use_after_return=1:strict_string_checks=1 \
     UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \

@@ -1,8 +1,11 @@
 #include "dropped_files.h"
 
-#include <QFileInfo>
+#include <sys/stat.h>
+
 #include <QMimeData>
 #include <QUrl>
+
+#include "native_path.h"
 
 namespace kelvra {
 
@@ -10,9 +13,12 @@ QStringList DroppedFilePaths(const QMimeData* data) {
     QStringList paths;
     if (data == nullptr || !data->hasUrls()) return paths;
     for (const QUrl& url : data->urls()) {
-        if (!url.isLocalFile()) continue;
-        const QString path = url.toLocalFile();
-        if (QFileInfo(path).isDir()) continue;
+        const QString path = PathFromFileUrl(url);
+        if (path.isEmpty()) continue;
+        struct stat status {};
+        if (::stat(PathToNative(path).constData(), &status) == 0 && S_ISDIR(status.st_mode)) {
+            continue;
+        }
         paths << path;
     }
     return paths;

@@ -14,6 +14,28 @@ namespace {
 
 constexpr std::string_view kSeparator = " | ";
 
+// The end of a row shortened to DumpListModel::kShownRowLength characters, for a row of
+// `length` characters.
+QString ShortenedRowEnd(std::size_t length) {
+    return QStringLiteral("\u2026 (%1 characters)").arg(length);
+}
+
+// How many characters of a row of `length` characters its line shows, its shortened end
+// included.
+std::size_t ShownRowLength(std::size_t length) {
+    if (length <= DumpListModel::kShownRowLength) return length;
+    return DumpListModel::kShownRowLength +
+           static_cast<std::size_t>(ShortenedRowEnd(length).size());
+}
+
+// The start of `row` that its line shows, not cut inside a UTF-8 sequence.
+std::string_view ShownRowStart(std::string_view row) {
+    if (row.size() <= DumpListModel::kShownRowLength) return row;
+    std::size_t cut = DumpListModel::kShownRowLength;
+    while (cut > 0 && (static_cast<unsigned char>(row[cut]) & 0xC0) == 0x80) --cut;
+    return row.substr(0, cut);
+}
+
 std::size_t DigitCount(std::int64_t number) {
     std::size_t digits = number < 0 ? 2 : 1;  // the minus sign counts
     for (std::uint64_t rest = number < 0 ? 0 - static_cast<std::uint64_t>(number)
@@ -86,7 +108,8 @@ void DumpListModel::EndFile(std::shared_ptr<const DumpText> text) {
             continue;
         }
         line.Offset = address - begin;
-        const std::size_t length = DigitCount(line.RowNumber) + kSeparator.size() + line.Length;
+        const std::size_t length =
+            DigitCount(line.RowNumber) + kSeparator.size() + ShownRowLength(line.Length);
         if (longestAt < 0 || length > longest) {
             longest = length;
             longestAt = static_cast<int>(kept);
@@ -139,8 +162,12 @@ QVariant DumpListModel::data(const QModelIndex& index, int role) const {
 QString DumpListModel::LineText(int line) const {
     if (line < 0 || line >= shownLines_) return {};
     const Line& entry = lines_[static_cast<std::size_t>(line)];
-    return QString::number(entry.RowNumber) + QLatin1String(kSeparator.data(), kSeparator.size()) +
-           TextFromFileBytes(RowTextOf(entry));
+    const std::string_view row = RowTextOf(entry);
+    QString text = QString::number(entry.RowNumber) +
+                   QLatin1String(kSeparator.data(), kSeparator.size()) +
+                   TextFromFileBytes(ShownRowStart(row));
+    if (row.size() > kShownRowLength) text += ShortenedRowEnd(row.size());
+    return text;
 }
 
 std::string_view DumpListModel::RowTextOf(const Line& line) const {

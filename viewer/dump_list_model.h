@@ -44,6 +44,10 @@ class DumpListModel : public QAbstractListModel {
     // model's font, the same for every line (the list uses uniform item sizes).
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
 
+    // Characters of a row text that a line shows at most: a longer row (a huge quoted text)
+    // shows its start, then "… (N characters)", so that it is measured and drawn at once.
+    static constexpr std::size_t kShownRowLength = 4000;
+
     // The text of line `line` (0-based); empty outside the list.
     QString LineText(int line) const;
     // How many file texts are kept.

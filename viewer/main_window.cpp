@@ -29,6 +29,7 @@
 #include "kelvra/field_labels.h"
 #include "kelvra/startup_settings.h"
 #include "kelvra/tlm_report.h"
+#include "native_path.h"
 #include "open_command.h"
 #include "record_navigator.h"
 #include "screenshot_command.h"
@@ -47,12 +48,18 @@ const FieldGridLayout& LayoutOf(const TelemetryProfile& profile) {
     return *layout;
 }
 
-QString FromLocalPath(const std::string& text) {
-    return QFile::decodeName(QByteArray::fromStdString(text));
+// A status text of the core, which names a path in the file system's bytes.
+QString StatusFromCore(const std::string& text) {
+    return PathForDisplay(PathFromNative(QByteArray::fromStdString(text)));
 }
 
 std::string ToLocalPath(const QString& path) {
-    return QFile::encodeName(path).toStdString();
+    return PathToNative(path).toStdString();
+}
+
+// The path an export of `inputPath` writes, as its status shows it.
+QString ExportPathShown(const QString& inputPath, std::string_view extension) {
+    return StatusFromCore(ExportFilePath(ToLocalPath(inputPath), extension));
 }
 
 // A borderless, read-only text box on the window's background.
@@ -196,9 +203,9 @@ void MainWindow::BuildCommands() {
     opener_ = new OpenCommand(profile_, *grid_, store_, platform_, *loader_, *statusLine_,
                               waitingCommands_, this);
 
-    screenshot_ =
-        std::make_unique<ScreenshotCommand>(platform_, *client_, *chart_->BarsCheck(),
-                                            *screenshotButton_, *statusLine_, *loader_, imagePath_);
+    screenshot_ = std::make_unique<ScreenshotCommand>(platform_, *client_, *chart_->BarsCheck(),
+                                                      *screenshotButton_, *statusLine_, *loader_,
+                                                      pictureFolder_);
     connect(screenshotButton_, &QPushButton::clicked, this, [this] { screenshot_->Run(); });
 
     // Drops land on the window whatever control lies under the pointer: the text boxes would
@@ -209,8 +216,9 @@ void MainWindow::BuildCommands() {
 
 void MainWindow::RunStartup(const QString& programFolder) {
     InitFieldLabels(profile_, *grid_, store_);
-    const StartupSettings settings = ReadSettingsFile(ToLocalPath(programFolder));
-    imagePath_ = FromLocalPath(settings.ImagePath);
+    const StartupSettings settings =
+        ReadSettingsFile(ToLocalPath(programFolder), ToLocalPath(platform_.SystemSettingsFile()));
+    pictureFolder_ = ChoosePictureFolder(settings, programFolder, platform_);
     switch (settings.Screenshot) {
         case ScreenshotButton::Shown:
             screenshotButton_->setVisible(true);
@@ -252,7 +260,8 @@ void MainWindow::DrawFieldChart(int field) {
 
 LoadSummary MainWindow::LoadFile(const QString& path) {
     loader_->SetInputPath(path);
-    ShowStatus(path, path);
+    const QString shown = PathForDisplay(path);
+    ShowStatus(shown, shown);
     return loader_->LoadInputPath();
 }
 
@@ -269,18 +278,22 @@ void MainWindow::FinishLoad() {
     SelectField(profile_.DefaultField);
     grid_->CheckOption(profile_.DefaultField);
     navigator_->RefreshNavigator();
+    // Whatever the boxes showed came from an earlier file.
+    if (store_.RecordCount() == 0) navigator_->ShowNoRecord();
 }
 
 void MainWindow::WriteCsvFile() {
-    ShowStatus(FromLocalPath(WriteCsvExport(profile_, store_, store_.RecordCount(),
-                                            ToLocalPath(InputPath()), decimalSeparator_)),
-               FromLocalPath(ExportFilePath(ToLocalPath(InputPath()), ".csv")));
+    ShowStatus(StatusFromCore(WriteCsvExport(profile_, store_, store_.RecordCount(),
+                                             ToLocalPath(InputPath()), decimalSeparator_)),
+               ExportPathShown(InputPath(), ".csv"));
 }
 
 void MainWindow::WriteTlmFile() {
-    ShowStatus(
-        FromLocalPath(WriteTlmReport(profile_, grid_->ValueTexts(), ToLocalPath(InputPath()))),
-        FromLocalPath(ExportFilePath(ToLocalPath(InputPath()), ".tlm")));
+    // The banner names the shown record's time, as its label shows it.
+    ShowStatus(StatusFromCore(WriteTlmReport(profile_, grid_->ValueTexts(),
+                                             timestampLabel_->text().toStdString(),
+                                             ToLocalPath(InputPath()))),
+               ExportPathShown(InputPath(), ".tlm"));
 }
 
 void MainWindow::ShowStatus(const QString& status, const QString& path) {

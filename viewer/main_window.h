@@ -11,6 +11,7 @@
 
 #include "about_window_holder.h"
 #include "command_blocker.h"
+#include "picture_folder.h"
 
 #include "kelvra/record_store.h"
 #include "kelvra/sql_dump_loader.h"
@@ -41,7 +42,8 @@ class MainWindow : public QMainWindow {
     Q_OBJECT
   public:
     // Builds the window for `profile` and runs the start-up: InitFieldLabels, then the settings
-    // file conf.ini of `programFolder` (ImagePath, the screenshot button). `store` (made at full
+    // file conf.ini of `programFolder`, or the platform's system-wide one when that folder has
+    // none (ImagePath, the screenshot button). `store` (made at full
     // capacity) and `platform` must outlive the window. `decimalSeparator` is the user's.
     // Throws std::invalid_argument for a profile whose table has no window layout.
     MainWindow(const TelemetryProfile& profile, RecordStore& store, ViewerPlatform& platform,
@@ -82,8 +84,9 @@ class MainWindow : public QMainWindow {
 
     // The path loaded last; empty before the first load.
     const QString& InputPath() const;
-    // The prefix of screenshot files, from the settings file or the program's folder.
-    const QString& ImagePath() const { return imagePath_; }
+    // The prefix of screenshot files: the settings file's, else the program's folder when the
+    // user may write there, else the user's picture folder (see ChoosePictureFolder).
+    const QString& ImagePath() const { return pictureFolder_.Prefix; }
 
     // The export menu items: write the file beside InputPath and show the status in Text4.
     void WriteCsvFile();
@@ -132,7 +135,7 @@ class MainWindow : public QMainWindow {
     AboutWindowHolder about_;
 
     int selectedField_ = 0;
-    QString imagePath_;
+    PictureFolder pictureFolder_;
     bool centred_ = false;
 };
 

@@ -7,6 +7,7 @@
 #include "field_grid.h"
 #include "file_choice.h"
 #include "kelvra/field_labels.h"
+#include "native_path.h"
 #include "status_line.h"
 #include "viewer_platform.h"
 #include "window_loader.h"
@@ -29,7 +30,11 @@ OpenCommand::OpenCommand(const TelemetryProfile& profile, FieldGrid& grid, Recor
 void OpenCommand::Run() {
     if (running_) return;
     ResetView();
-    RunWithChoice(platform_.ChooseFilesToOpen(window_, OpenDialogFilters()));
+    std::optional<QStringList> choice = platform_.ChooseFilesToOpen(window_, OpenDialogFilters());
+    if (choice) {
+        for (QString& path : *choice) path = ResolveDialogPath(path);
+    }
+    RunWithChoice(choice);
 }
 
 void OpenCommand::OpenFiles(const QStringList& paths) {
@@ -66,7 +71,8 @@ void OpenCommand::LoadChosenFiles() {
     for (const QString& path : files) {
         if (stopRequested_) break;
         loader_.SetInputPath(path);
-        statusLine_.Show(path, path);
+        const QString shown = PathForDisplay(path);
+        statusLine_.Show(shown, shown);
         // Repaints the status line (and whatever else waits) before the window goes still.
         QCoreApplication::processEvents();
         if (stopRequested_) break;

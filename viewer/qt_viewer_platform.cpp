@@ -1,8 +1,10 @@
 #include "qt_viewer_platform.h"
 
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QMessageBox>
 #include <QProcess>
+#include <QStandardPaths>
 #include <QWidget>
 
 namespace kelvra {
@@ -33,7 +35,26 @@ bool QtViewerPlatform::StartDetached(const QString& program, const QStringList& 
 }
 
 QImage QtViewerPlatform::GrabWidget(QWidget* widget) {
+    // grab() renders at the widget's device pixel ratio: device pixels, not the unscaled size.
     return widget ? widget->grab().toImage() : QImage();
+}
+
+QString QtViewerPlatform::FindProgram(const QString& program) {
+    return QStandardPaths::findExecutable(program);
+}
+
+QString QtViewerPlatform::UserPicturesFolder() {
+    return QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
+}
+
+bool QtViewerPlatform::CanWriteIn(const QString& folder) {
+    const QFileInfo info(folder);
+    return info.isDir() && info.isWritable();
+}
+
+QString QtViewerPlatform::SystemSettingsFile() {
+    // Where the package installs the settings file (see packaging/CMakeLists.txt).
+    return QStringLiteral(KELVRA_SYSTEM_SETTINGS_FILE);
 }
 
 }  // namespace kelvra

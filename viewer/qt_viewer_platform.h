@@ -1,4 +1,5 @@
-// The desktop as Qt gives it: QFileDialog, QMessageBox, QProcess and QWidget::grab.
+// The desktop as Qt gives it: QFileDialog, QMessageBox, QProcess, QWidget::grab and
+// QStandardPaths; the system-wide settings file is the one the package installs.
 #pragma once
 
 #include "viewer_platform.h"
@@ -13,6 +14,10 @@ class QtViewerPlatform : public ViewerPlatform {
                      MessageIcon icon) override;
     bool StartDetached(const QString& program, const QStringList& arguments) override;
     QImage GrabWidget(QWidget* widget) override;
+    QString FindProgram(const QString& program) override;
+    QString UserPicturesFolder() override;
+    bool CanWriteIn(const QString& folder) override;
+    QString SystemSettingsFile() override;
 };
 
 }  // namespace kelvra

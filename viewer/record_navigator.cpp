@@ -55,6 +55,8 @@ void RecordNavigator::RefreshNavigator() {
 }
 
 void RecordNavigator::ShowRecord() {
+    if (showsNoRecord_ && store_.RecordCount() == 0) return;
+    showsNoRecord_ = false;
     const int slot = scrollBar_->value();
     if (!store_.HasSlot(slot)) return;
     const int width = std::min(profile_.RecordWidth, store_.RecordWidth());
@@ -67,6 +69,13 @@ void RecordNavigator::ShowRecord() {
     const std::string_view timestamp = store_.Timestamp(slot);
     timestampLabel_.setText(
         QString::fromUtf8(timestamp.data(), static_cast<qsizetype>(timestamp.size())));
+}
+
+void RecordNavigator::ShowNoRecord() {
+    showsNoRecord_ = true;
+    grid_.ClearValueTexts();
+    recordBox_->clear();
+    timestampLabel_.clear();
 }
 
 }  // namespace kelvra

@@ -38,8 +38,13 @@ class RecordNavigator : public QObject {
     void RefreshNavigator();
     // Writes ValueText of every value of the record under the navigator into its field's value
     // box (values without a box are passed over) and the record's timestamp into Label3.
-    // Reads the slot whatever RecordCount says; does nothing for a slot the store lacks.
+    // Reads the slot whatever RecordCount says; does nothing for a slot the store lacks, and
+    // nothing after ShowNoRecord until a load stores records again.
     void ShowRecord();
+    // After a load that stored no record: empties the value boxes, Text2 and Label3, so that
+    // nothing of an earlier file is shown under this one's name. They stay empty, whatever
+    // field is selected, until RecordCount is above 0 again.
+    void ShowNoRecord();
 
   private:
     const TelemetryProfile& profile_;
@@ -49,6 +54,7 @@ class RecordNavigator : public QObject {
     std::string decimalSeparator_;
     NavigatorScrollBar* scrollBar_;
     QLineEdit* recordBox_;
+    bool showsNoRecord_ = false;
 };
 
 }  // namespace kelvra

@@ -7,17 +7,22 @@
 
 #include "kelvra/record_store.h"
 #include "main_window.h"
+#include "native_path.h"
 #include "open_command.h"
+#include "program_identity.h"
 #include "qt_viewer_platform.h"
 
 namespace kelvra {
 namespace {
 
-// The files to open at start, as full paths.
-QStringList FilesToOpenAtStart() {
-    QStringList names = QCoreApplication::arguments().mid(1);
-    const QString fromEnvironment = qEnvironmentVariable("KELVRA_LOAD_AT_START");
-    if (!fromEnvironment.isEmpty()) names << fromEnvironment;
+// The files to open at start, as full paths. Taken from the arguments as the system handed
+// them (QApplication has taken its own out by now): QCoreApplication::arguments() would turn
+// bytes that are not UTF-8 into U+FFFD and name another file.
+QStringList FilesToOpenAtStart(int argc, char** argv) {
+    QStringList names;
+    for (int i = 1; i < argc; ++i) names << PathFromNative(argv[i]);
+    const QByteArray fromEnvironment = qgetenv("KELVRA_LOAD_AT_START");
+    if (!fromEnvironment.isEmpty()) names << PathFromNative(fromEnvironment);
     QStringList paths;
     for (const QString& name : names) paths << QFileInfo(name).absoluteFilePath();
     return paths;
@@ -27,7 +32,10 @@ QStringList FilesToOpenAtStart() {
 
 int RunViewer(int argc, char** argv, const TelemetryProfile& profile) {
     QApplication application(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("Kelvra Telemetry Decoder"));
+    // Each viewer a window class of its own, the one its desktop entry names: a dock then
+    // keeps the three apart. (Message boxes name their titles themselves.)
+    QApplication::setApplicationName(ProgramName(profile));
+    QGuiApplication::setDesktopFileName(DesktopEntryName(profile));
 
     RecordStore store(profile);
     QtViewerPlatform platform;
@@ -35,7 +43,7 @@ int RunViewer(int argc, char** argv, const TelemetryProfile& profile) {
                       QLocale::system().decimalPoint());
     window.show();
 
-    const QStringList atStart = FilesToOpenAtStart();
+    const QStringList atStart = FilesToOpenAtStart(argc, argv);
     if (!atStart.isEmpty()) {
         QTimer::singleShot(0, &window, [&window, atStart] { window.Opener().OpenFiles(atStart); });
     }

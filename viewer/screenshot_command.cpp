@@ -1,13 +1,15 @@
 #include "screenshot_command.h"
 
 #include <QCoreApplication>
-#include <QFile>
+#include <QDir>
 #include <QImage>
-#include <QImageWriter>
 #include <QWidget>
 
 #include "kelvra/csv_export.h"
 #include "kelvra/text_file_writer.h"
+#include "native_path.h"
+#include "palette_picture.h"
+#include "picture_file.h"
 #include "screenshot_paths.h"
 #include "status_line.h"
 #include "viewer_platform.h"
@@ -44,14 +46,14 @@ class HiddenWhileTaken {
 
 ScreenshotCommand::ScreenshotCommand(ViewerPlatform& platform, QWidget& clientArea,
                                      QWidget& barsCheck, QWidget& button, StatusLine& statusLine,
-                                     const WindowLoader& loader, const QString& imagePath)
+                                     const WindowLoader& loader, const PictureFolder& folder)
     : platform_(platform),
       clientArea_(clientArea),
       barsCheck_(barsCheck),
       button_(button),
       statusLine_(statusLine),
       loader_(loader),
-      imagePath_(imagePath) {}
+      folder_(folder) {}
 
 void ScreenshotCommand::Run() {
     if (loader_.InputPath().isEmpty()) {
@@ -59,54 +61,47 @@ void ScreenshotCommand::Run() {
             QString::fromUtf8(kNoInputFile.data(), static_cast<qsizetype>(kNoInputFile.size())));
         return;
     }
-    const QString picturePath = PicturePath(imagePath_, loader_.InputPath());
+    const QString picturePath = PicturePath(folder_.Prefix, loader_.InputPath());
+    const auto showFailure = [this](const QString& path, const QString& reason) {
+        statusLine_.Show(PathForDisplay(PathFromNative(QByteArray::fromStdString(
+            WriteFailedStatus(PathToNative(path).toStdString(), reason.toStdString())))));
+    };
+    QImage picture;
     {
         const HiddenWhileTaken noCheck(barsCheck_);
         const HiddenWhileTaken noButton(button_);
         QCoreApplication::processEvents();
-        QImage picture = platform_.GrabWidget(&clientArea_);
-        // Pixel for pixel at the client area's size, also where the screen scales.
-        if (picture.size() != clientArea_.size()) {
-            picture =
-                picture.scaled(clientArea_.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-        }
-        const QString failure = WriteBmp(picture, picturePath);
+        // Device pixels as grabbed: at a scale of 2 the picture is twice the window's size in
+        // each direction, pixel for pixel what the screen shows. No alpha: a plain picture.
+        picture = platform_.GrabWidget(&clientArea_).convertToFormat(QImage::Format_RGB32);
+        if (folder_.CreateWhenMissing) QDir().mkpath(folder_.Prefix);
+        const QString failure = WritePictureFile(picturePath, picture, "bmp");
         if (!failure.isEmpty()) {
-            statusLine_.Show(QString::fromStdString(
-                WriteFailedStatus(picturePath.toStdString(), failure.toStdString())));
+            showFailure(picturePath, failure);
             return;
         }
-        statusLine_.Show(picturePath + QStringLiteral(" saved"));
+        statusLine_.Show(PathForDisplay(picturePath) + QStringLiteral(" saved"));
     }
-    // The path is one argument, whatever blanks or shell characters it holds: no shell.
-    if (!platform_.StartDetached(QString::fromLatin1(kConverterProgram),
-                                 ConverterArguments(picturePath))) {
-        platform_.ShowMessage(clientArea_.window(), QString::fromLatin1(kConverterMissingTitle),
-                              QString::fromLatin1(kConverterMissingMessage),
-                              ViewerPlatform::MessageIcon::Information);
-        return;
-    }
-    statusLine_.Show(PngPath(picturePath) + QStringLiteral(" converted and saved"));
-}
-
-QString ScreenshotCommand::WriteBmp(const QImage& image, const QString& path) {
-    if (image.isNull()) return QStringLiteral("the window could not be copied");
-    // Opened here rather than by the writer, which names no reason when the folder is missing
-    // or not writable.
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) return file.errorString();
-    QImageWriter writer(&file, "bmp");
-    // No alpha channel: a plain picture of what the screen showed.
-    QString reason;
-    if (!writer.write(image.convertToFormat(QImage::Format_RGB32))) {
-        reason = writer.errorString();
-    } else if (!file.flush()) {
-        reason = file.errorString();
+    const QString pngPath = PngPath(picturePath);
+    if (!platform_.FindProgram(QString::fromLatin1(kConverterProgram)).isEmpty()) {
+        // The path is one argument, whatever blanks or shell characters it holds: no shell.
+        if (!platform_.StartDetached(QString::fromLatin1(kConverterProgram),
+                                     ConverterArguments(picturePath))) {
+            platform_.ShowMessage(clientArea_.window(), QString::fromLatin1(kConverterMissingTitle),
+                                  QString::fromLatin1(kConverterMissingMessage),
+                                  ViewerPlatform::MessageIcon::Information);
+            return;
+        }
     } else {
-        return {};
+        // What the converter's arguments ask for: 256 colours, the window's grey transparent.
+        const QString failure =
+            WritePictureFile(pngPath, PalettePicture(picture, kTransparentColour), "png");
+        if (!failure.isEmpty()) {
+            showFailure(pngPath, failure);
+            return;
+        }
     }
-    file.remove();
-    return reason;
+    statusLine_.Show(PathForDisplay(pngPath) + QStringLiteral(" converted and saved"));
 }
 
 }  // namespace kelvra

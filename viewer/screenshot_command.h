@@ -1,10 +1,13 @@
 // The screenshot command of the "S" button: saves what the client area shows, without the "S"
 // button and the "B" check box, as a BMP named after the input file in the picture folder,
-// then starts the outside converter for a PNG copy.
+// then makes a PNG copy: through the outside converter when it is on PATH, else itself.
 #pragma once
 
 #include <QPointer>
+#include <QRgb>
 #include <QString>
+
+#include "picture_folder.h"
 
 class QWidget;
 
@@ -20,31 +23,37 @@ class ScreenshotCommand {
     static constexpr char kConverterMissingMessage[] = "nconvert.exe not found";
     static constexpr char kConverterMissingTitle[] = "Error";
 
+    // The PNG copy's transparent colour: the window's grey.
+    static constexpr QRgb kTransparentColour = 0xFFF0F0F0;  // RGB(240, 240, 240)
+
     // `clientArea` is copied; `barsCheck` and `button` are hidden while it is. `loader` names
-    // the input file; `imagePath` is the picture folder prefix. All must outlive the command.
+    // the input file; `folder` is the picture folder. All must outlive the command.
     ScreenshotCommand(ViewerPlatform& platform, QWidget& clientArea, QWidget& barsCheck,
                       QWidget& button, StatusLine& statusLine, const WindowLoader& loader,
-                      const QString& imagePath);
+                      const PictureFolder& folder);
 
     // Without an input file: "no input file" in the status line, nothing saved. Otherwise hides
-    // the two controls, lets the window repaint, copies the client area pixel for pixel and
-    // writes it to PicturePath(ImagePath, InputPath) ("<path> saved"), shows the controls again
-    // and starts the converter without waiting ("<png path> converted and saved"). A picture
-    // that can't be written: "<path> could not be written: <reason>", no converter. A converter
-    // that can't be started: the message box, once; the BMP and "<path> saved" stay.
+    // the two controls, lets the window repaint, copies the client area in device pixels
+    // (what the screen shows, also where it scales) and writes it as a BMP to
+    // PicturePath(ImagePath, InputPath) ("<path> saved"), creating the user's picture folder
+    // when that is the folder and it is missing; then shows the controls again.
+    // The PNG copy at PngPath: with the converter on PATH, the converter is started without
+    // waiting; without it, the command writes a 256-colour palette PNG with the window's grey
+    // transparent itself. Either way the status line then reads "<png path> converted and
+    // saved". Both files are replaced atomically, never written through a symlink.
+    // A picture that can't be written: "<path> could not be written: <reason>" and the earlier
+    // file stays. A converter on PATH that can't be started: the message box, once; the BMP
+    // and "<path> saved" stay.
     void Run();
 
   private:
-    // Writes `image` as a BMP; the empty text, or why it could not.
-    static QString WriteBmp(const QImage& image, const QString& path);
-
     ViewerPlatform& platform_;
     QWidget& clientArea_;
     QWidget& barsCheck_;
     QWidget& button_;
     StatusLine& statusLine_;
     const WindowLoader& loader_;
-    QString imagePath_;
+    PictureFolder folder_;
 };
 
 }  // namespace kelvra

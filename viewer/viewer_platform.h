@@ -1,6 +1,7 @@
 // What the viewer asks of the desktop beyond its own window: a file-open dialog, a message box,
-// starting another program and copying what the window shows. The window takes it as an
-// interface so that tests can answer for the desktop.
+// starting another program and copying what the window shows, and the places the system
+// gives it (the program search, the user's picture folder, the system-wide settings file).
+// The window takes it as an interface so that tests can answer for the desktop.
 #pragma once
 
 #include <QImage>
@@ -33,8 +34,24 @@ class ViewerPlatform {
     // waiting for it. False when it could not be started.
     virtual bool StartDetached(const QString& program, const QStringList& arguments) = 0;
 
-    // The pixels that `widget` shows at this moment, at its own size.
+    // The pixels that `widget` shows at this moment, in device pixels: its size times the
+    // screen's scale, pixel for pixel what the screen shows.
     virtual QImage GrabWidget(QWidget* widget) = 0;
+
+    // The full path under which `program` is found through PATH, or the empty text when it
+    // is not there.
+    virtual QString FindProgram(const QString& program) = 0;
+
+    // The user's own picture folder (it may not exist yet), or the empty text when the system
+    // names none.
+    virtual QString UserPicturesFolder() = 0;
+
+    // Whether this user may create files in the existing folder `folder`.
+    virtual bool CanWriteIn(const QString& folder) = 0;
+
+    // The settings file that an installed viewer reads when its own folder holds no conf.ini,
+    // or the empty text for none.
+    virtual QString SystemSettingsFile() = 0;
 };
 
 }  // namespace kelvra

@@ -2,10 +2,11 @@
 
 #include <QApplication>
 #include <QComboBox>
-#include <QFile>
 
 #include "day_list.h"
 #include "dump_list_model.h"
+#include "load_status.h"
+#include "native_path.h"
 #include "status_line.h"
 #include "window_load_listener.h"
 
@@ -50,8 +51,9 @@ WindowLoader::WindowLoader(const TelemetryProfile& profile, RecordStore& store,
 
 LoadSummary WindowLoader::LoadInputPath() {
     // The filter is taken now: a text typed since the last load counts.
-    const std::string dayFilter = daySelector_.currentText().toStdString();
-    const std::string path = QFile::encodeName(inputPath_).toStdString();
+    const QString dayText = daySelector_.currentText();
+    const std::string dayFilter = dayText.toStdString();
+    const std::string path = PathToNative(inputPath_).toStdString();
     const QString loadedPath = inputPath_;
 
     BusyPointer busy;
@@ -67,28 +69,19 @@ LoadSummary WindowLoader::LoadInputPath() {
                 days_.Add(dayText);
             },
         .Finished =
-            [this, &busy, &loadedPath](const LoadSummary& summary) {
+            [this, &busy, &loadedPath, &dayText](const LoadSummary& summary) {
                 dumpLines_.EndFile(summary.Text);
                 busy.Hide();
                 emit LoadFinished();
-                const QString capacity = CapacityStatus(loadedPath, summary, store_.Capacity());
-                if (!capacity.isEmpty()) statusLine_.Show(capacity, loadedPath);
+                // This load's own word replaces whatever an earlier one left on the line.
+                const QString shownPath = PathForDisplay(loadedPath);
+                statusLine_.Show(LoadStatusText(shownPath, summary, profile_, dayText), shownPath);
             },
     });
     LoadSummary summary = LoadSqlDump(profile_, store_, path, dayFilter, listener);
     // The Dump list keeps the text it needs; the rest goes now, not at the next load.
     summary.Text.reset();
     return summary;
-}
-
-QString WindowLoader::CapacityStatus(const QString& path, const LoadSummary& summary,
-                                     int capacity) {
-    if (summary.RowsDropped <= 0) return {};
-    return QStringLiteral("%1: %2 of %3 rows kept; the store holds %4 records")
-        .arg(path)
-        .arg(summary.RowsStored)
-        .arg(summary.RowsStored + summary.RowsDropped)
-        .arg(capacity);
 }
 
 }  // namespace kelvra

@@ -35,12 +35,9 @@ class WindowLoader : public QObject {
     // Loads InputPath through the core with the day selector's current text as the day
     // filter. The pointer is the hourglass until the rows are read; every row read gets its
     // Dump list line and offers its day to the day list, whatever the filter; then
-    // LoadFinished is emitted, also when the file could not be read. When the store could not
-    // hold every row, the status line says how many were kept.
+    // LoadFinished is emitted, also when the file could not be read. Then the status line says
+    // what this load found (LoadStatusText): the path, or why nothing is shown, with its notes.
     LoadSummary LoadInputPath();
-
-    // The status text for a load of `path` that had to leave rows out; empty when it kept all.
-    static QString CapacityStatus(const QString& path, const LoadSummary& summary, int capacity);
 
   signals:
     // The load has ended and the pointer is normal again: time for the finishing steps

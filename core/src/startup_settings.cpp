@@ -1,6 +1,7 @@
 #include "kelvra/startup_settings.h"
 
 #include <cstdio>
+#include <filesystem>
 #include <string>
 
 namespace kelvra {
@@ -35,6 +36,7 @@ void ApplySettingsLine(std::string_view line, StartupSettings& settings) {
     if (key == "IMAGE_PATH") {
         // Kept as written: folder names are case-sensitive here.
         settings.ImagePath = std::string(value);
+        settings.ImagePathSet = true;
     } else if (key == "SCREENSHOT") {
         settings.Screenshot =
             AsciiUpper(value) == "YES" ? ScreenshotButton::Shown : ScreenshotButton::Hidden;
@@ -72,13 +74,20 @@ StartupSettings ParseSettingsText(std::string_view text, StartupSettings default
     return settings;
 }
 
-StartupSettings ReadSettingsFile(std::string_view programFolder) {
+StartupSettings ReadSettingsFile(std::string_view programFolder, std::string_view fallbackFile) {
     StartupSettings defaults;
     defaults.ImagePath = std::string(programFolder);
     if (!defaults.ImagePath.ends_with('/')) defaults.ImagePath.push_back('/');
 
+    std::string path = defaults.ImagePath + std::string(kSettingsFileName);
+    // Only a conf.ini that isn't there at all hands over to the fallback; one that is there but
+    // can't be read still means the program folder decides (and gives the defaults).
+    std::error_code noSuchFile;
+    if (!fallbackFile.empty() && !std::filesystem::exists(path, noSuchFile) && !noSuchFile) {
+        path = std::string(fallbackFile);
+    }
     std::string text;
-    if (!ReadWholeFile(defaults.ImagePath + std::string(kSettingsFileName), text)) {
+    if (!ReadWholeFile(path, text)) {
         return defaults;
     }
     return ParseSettingsText(text, std::move(defaults));

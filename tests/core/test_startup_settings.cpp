@@ -173,5 +173,51 @@ TEST_F(ReadSettingsFileTest, BinaryFileChangesNothingItCannotParse) {
     EXPECT_EQ(settings.Screenshot, ScreenshotButton::Unchanged);
 }
 
+// An installed program's folder holds no conf.ini; the system-wide file stands in for it.
+class SystemSettingsFileTest : public ReadSettingsFileTest {
+  protected:
+    std::string SystemFile() const { return folder_.File("system.ini"); }
+    std::string ProgramFolder() const { return folder_.File("bin"); }
+    void SetUp() override { std::filesystem::create_directory(folder_.Path() / "bin"); }
+};
+
+TEST_F(SystemSettingsFileTest, ReadWhenTheProgramFolderHasNoConfIni) {
+    WriteFileBytes(SystemFile(), "IMAGE_PATH=/srv/Shots/\nSCREENSHOT=NO\n");
+    const StartupSettings settings = ReadSettingsFile(ProgramFolder(), SystemFile());
+    EXPECT_EQ(settings.ImagePath, "/srv/Shots/");
+    EXPECT_TRUE(settings.ImagePathSet);
+    EXPECT_EQ(settings.Screenshot, ScreenshotButton::Hidden);
+}
+
+TEST_F(SystemSettingsFileTest, ConfIniBesideTheProgramWins) {
+    WriteFileBytes(SystemFile(), "IMAGE_PATH=/srv/Shots/\nSCREENSHOT=NO\n");
+    WriteFileBytes(ProgramFolder() + "/conf.ini", "SCREENSHOT=YES\n");
+    const StartupSettings settings = ReadSettingsFile(ProgramFolder(), SystemFile());
+    EXPECT_EQ(settings.ImagePath, ProgramFolder() + "/") << "nothing of the system file is read";
+    EXPECT_FALSE(settings.ImagePathSet);
+    EXPECT_EQ(settings.Screenshot, ScreenshotButton::Shown);
+}
+
+TEST_F(SystemSettingsFileTest, UnreadableConfIniBesideTheProgramStillWins) {
+    WriteFileBytes(SystemFile(), "SCREENSHOT=NO\n");
+    std::filesystem::create_directory(ProgramFolder() + "/conf.ini");
+    const StartupSettings settings = ReadSettingsFile(ProgramFolder(), SystemFile());
+    EXPECT_EQ(settings.Screenshot, ScreenshotButton::Unchanged);
+}
+
+TEST_F(SystemSettingsFileTest, CommentedSystemFileKeepsTheProgramFolderDefault) {
+    WriteFileBytes(SystemFile(), "# every line commented out\n#IMAGE_PATH = /x/\n");
+    const StartupSettings settings = ReadSettingsFile(ProgramFolder(), SystemFile());
+    EXPECT_EQ(settings.ImagePath, ProgramFolder() + "/");
+    EXPECT_FALSE(settings.ImagePathSet) << "the viewer then chooses the picture folder itself";
+    EXPECT_EQ(settings.Screenshot, ScreenshotButton::Unchanged);
+}
+
+TEST(ImagePathSetTest, SetByAnyImagePathLineEvenAnEmptyOne) {
+    EXPECT_FALSE(
+        ParseSettingsText("SCREENSHOT=NO\n#IMAGE_PATH=/x/\nIMAGE_PATH\n", kDefaults).ImagePathSet);
+    EXPECT_TRUE(ParseSettingsText("image_path =\n", kDefaults).ImagePathSet);
+}
+
 }  // namespace
 }  // namespace kelvra

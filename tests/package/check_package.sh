@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
-# Builds the Debian package from a build folder, unpacks it into a fresh folder and starts
-# every program from there: each viewer offscreen (it must still be running after a few
-# seconds) and `kelvra_export --help`. Also checks the package's dependencies.
+# Builds the Debian package from a build folder, runs lintian on it (any error or warning
+# fails), unpacks it into a fresh folder and starts every program from there: each viewer
+# offscreen (it must still be running after a few seconds) and under Xvfb (its window must
+# carry the window class its desktop entry names), and `kelvra_export --help`. Also checks the
+# package's dependencies and its conffile.
 # Usage: tests/package/check_package.sh BUILD_DIR
 set -euo pipefail
 
@@ -26,10 +28,23 @@ if [[ $depends == *-dev* ]]; then
     exit 1
 fi
 
+# Lintian's whole report is shown; errors and warnings fail the check.
+echo "lintian:"
+lintian --fail-on error,warning --display-level ">=info" --no-tag-display-limit "$package" ||
+    { echo "lintian reports errors or warnings" >&2; exit 1; }
+echo "lintian: no errors, no warnings"
+
+dpkg-deb -e "$package" "$work/control"
+grep -qx /etc/kelvra/conf.ini "$work/control/conffiles" ||
+    { echo "/etc/kelvra/conf.ini is not a conffile" >&2; exit 1; }
+
 root="$work/root"
 dpkg-deb -x "$package" "$root"
 for file in usr/bin/kelvra_export usr/bin/kelvra_highfreq usr/bin/kelvra_adcs \
-    usr/bin/kelvra_eps usr/bin/conf.ini usr/share/man/man1/kelvra_export.1 \
+    usr/bin/kelvra_eps etc/kelvra/conf.ini usr/share/man/man1/kelvra_export.1.gz \
+    usr/share/man/man1/kelvra_highfreq.1.gz usr/share/man/man1/kelvra_adcs.1.gz \
+    usr/share/man/man1/kelvra_eps.1.gz usr/share/man/man5/conf.ini.5.gz \
+    usr/share/doc/kelvra/copyright usr/share/doc/kelvra/changelog.gz \
     usr/share/applications/org.kelvra.EPSViewer.desktop \
     usr/share/icons/hicolor/48x48/apps/org.kelvra.Telemetry.png; do
     [[ -e "$root/$file" ]] || { echo "not in the package: $file" >&2; exit 1; }
@@ -50,5 +65,21 @@ for viewer in kelvra_highfreq kelvra_adcs kelvra_eps; do
         exit 1
     fi
     echo "$viewer started from the package"
+done
+
+# Each window's class (WM_CLASS) is its program's name, as its desktop entry's StartupWMClass.
+for entry in "$root"/usr/share/applications/*.desktop; do
+    class=$(sed -n 's/^StartupWMClass=//p' "$entry")
+    viewer=$(sed -n 's/^Exec=\([^ ]*\).*/\1/p' "$entry")
+    [[ -n $class && $class == "$viewer" ]] ||
+        { echo "$entry: StartupWMClass '$class' is not its program '$viewer'" >&2; exit 1; }
+    # shellcheck disable=SC2016
+    classes=$(QT_QPA_PLATFORM=xcb timeout 60 xvfb-run -a sh -c '"$1" & pid=$!; sleep 4; xwininfo -root -tree; kill $pid' \
+        sh "$root/usr/bin/$viewer" 2>/dev/null | grep -o '("[^"]*" "[^"]*")' | sort -u)
+    if ! grep -qx "(\"$viewer\" \"$class\")" <<<"$classes"; then
+        echo "$viewer: no window of class $class; classes seen: $classes" >&2
+        exit 1
+    fi
+    echo "$viewer: window class $class"
 done
 echo "package check passed"

@@ -1,5 +1,6 @@
 #include "fake_viewer_platform.h"
 
+#include <QFileInfo>
 #include <QWidget>
 
 namespace kelvra::test {
@@ -27,6 +28,24 @@ bool FakeViewerPlatform::StartDetached(const QString& program, const QStringList
 
 QImage FakeViewerPlatform::GrabWidget(QWidget* widget) {
     return widget ? widget->grab().toImage() : QImage();
+}
+
+QString FakeViewerPlatform::FindProgram(const QString& program) {
+    return ProgramsOnPath.contains(program) ? QStringLiteral("/usr/bin/") + program : QString();
+}
+
+QString FakeViewerPlatform::UserPicturesFolder() {
+    return PicturesFolder;
+}
+
+bool FakeViewerPlatform::CanWriteIn(const QString& folder) {
+    if (FoldersWritable) return *FoldersWritable;
+    const QFileInfo info(folder);
+    return info.isDir() && info.isWritable();
+}
+
+QString FakeViewerPlatform::SystemSettingsFile() {
+    return SettingsFile;
 }
 
 }  // namespace kelvra::test

@@ -1,5 +1,5 @@
 // Answers for the desktop in tests: scripted file choices, recorded messages and process
-// starts, and grabs made with Qt itself.
+// starts, grabs made with Qt itself, and the system's places as the test sets them.
 #pragma once
 
 #include <QImage>
@@ -39,6 +39,15 @@ class FakeViewerPlatform : public ViewerPlatform {
     // Whether StartDetached reports success.
     bool ProcessesStart = true;
 
+    // The programs FindProgram finds (under /usr/bin); the converter by default.
+    QStringList ProgramsOnPath{QStringLiteral("nconvert")};
+    // What UserPicturesFolder answers.
+    QString PicturesFolder;
+    // What CanWriteIn answers; nullopt asks the file system.
+    std::optional<bool> FoldersWritable;
+    // What SystemSettingsFile answers: none, so tests never read the machine's own file.
+    QString SettingsFile;
+
     std::vector<QStringList> DialogFilters;
     std::vector<Message> Messages;
     std::vector<ProcessStart> Starts;
@@ -49,6 +58,10 @@ class FakeViewerPlatform : public ViewerPlatform {
                      MessageIcon icon) override;
     bool StartDetached(const QString& program, const QStringList& arguments) override;
     QImage GrabWidget(QWidget* widget) override;
+    QString FindProgram(const QString& program) override;
+    QString UserPicturesFolder() override;
+    bool CanWriteIn(const QString& folder) override;
+    QString SystemSettingsFile() override;
 };
 
 }  // namespace kelvra::test

@@ -264,6 +264,31 @@ class DumpListModelTest : public QObject {
         QCOMPARE(model.data(model.index(4), Qt::SizeHintRole).toSize(), wider);
     }
 
+    void hugeRowShowsItsStartAndItsLength() {
+        // A row holding a huge quoted text: measured and drawn from its start only.
+        const std::size_t huge = 20 * 1000 * 1000;
+        std::string row = "1,'" + std::string(huge, 'x') + "');";
+        row[kelvra::DumpListModel::kShownRowLength - 1] = '\xc3';  // a sequence cut at the end
+        row[kelvra::DumpListModel::kShownRowLength] = '\xa9';
+        DumpListModel model;
+        const QFont font = kelvra::MonospaceFont(8.25);
+        model.SetFont(font);
+        Load(model, MakeDump({"short);", row}));
+
+        const QString line = model.LineText(1);
+        const QString end = QStringLiteral("\u2026 (%1 characters)").arg(row.size());
+        QVERIFY(line.startsWith(QStringLiteral("2 | 1,'xxx")));
+        QVERIFY(line.endsWith(QStringLiteral("x") + end));  // cut before the "é", not inside it
+        QVERIFY(line.size() < 4100);
+        const QSize hint = model.data(model.index(0), Qt::SizeHintRole).toSize();
+        QCOMPARE(hint.width() >= QFontMetrics(font).horizontalAdvance(line), true);
+        QVERIFY(hint.width() < QFontMetrics(font).horizontalAdvance(line) + 20);
+        // A row of exactly the shown length is shown whole.
+        const std::string whole(kelvra::DumpListModel::kShownRowLength, 'w');
+        Load(model, MakeDump({whole}));
+        QCOMPARE(model.LineText(2), QStringLiteral("1 | ") + QString::fromStdString(whole));
+    }
+
     void horizontalScrollReachesTheEndOfTheLongestLine() {
         DumpListModel model;
         QListView list;

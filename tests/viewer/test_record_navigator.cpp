@@ -42,7 +42,7 @@ class RecordNavigatorTest : public QObject {
   private slots:
     void firstLoadShowsRecordOne();
     void loadKeepsPositionInsideNewCount();
-    void loadWithoutRecordsKeepsWhatIsShown();
+    void loadWithoutRecordsShowsNothingOfTheEarlierFile();
     void nothingToShowBeforeFirstLoad();
     void singleRecord();
     void stepShowsNextRecord();
@@ -80,22 +80,22 @@ void RecordNavigatorTest::loadKeepsPositionInsideNewCount() {
     VerifyShowsRecord(viewer, 30);
 }
 
-void RecordNavigatorTest::loadWithoutRecordsKeepsWhatIsShown() {
+void RecordNavigatorTest::loadWithoutRecordsShowsNothingOfTheEarlierFile() {
     ViewerHarness viewer(kelvra::EpsProfile());
     viewer.LoadRecords(200);
     Navigator(viewer)->setValue(5);
-    const QString before = viewer.Find<QLineEdit>(QStringLiteral("Text1_12"))->text();
+    QVERIFY(!viewer.Find<QLineEdit>(QStringLiteral("Text1_12"))->text().isEmpty());
 
     viewer.Window().LoadFile(
         viewer.WriteFile(QStringLiteral("empty.sql"), DumpBuilder(viewer.Profile()).Text()));
     QCOMPARE(viewer.Store().RecordCount(), 0);
-    QCOMPARE(RecordBoxText(viewer), QStringLiteral("#5 / 200"));
-    QCOMPARE(viewer.Find<QLineEdit>(QStringLiteral("Text1_12"))->text(), before);
+    QCOMPARE(RecordBoxText(viewer), QString());
+    QCOMPARE(viewer.Find<QLineEdit>(QStringLiteral("Text1_12"))->text(), QString());
 
     // Moving the navigator now changes nothing that is shown.
     Navigator(viewer)->triggerAction(QAbstractSlider::SliderSingleStepAdd);
-    QCOMPARE(RecordBoxText(viewer), QStringLiteral("#5 / 200"));
-    QCOMPARE(viewer.Find<QLineEdit>(QStringLiteral("Text1_12"))->text(), before);
+    QCOMPARE(RecordBoxText(viewer), QString());
+    QCOMPARE(viewer.Find<QLineEdit>(QStringLiteral("Text1_12"))->text(), QString());
     QVERIFY(Navigator(viewer)->value() >= 1);
 }
 

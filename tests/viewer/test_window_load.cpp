@@ -70,6 +70,7 @@ class WindowLoadTest : public QObject {
     void busyPointerDuringTheLoadOnly();
     void capacityNoteWhenRowsAreLeftOut();
     void noCapacityNoteWhenAllRowsFit();
+    void malformedRowIsNotedAndListedAsRead();
 };
 
 void WindowLoadTest::dumpListShowsEveryRowWhateverTheDay() {
@@ -148,7 +149,8 @@ void WindowLoadTest::pickingADayReloadsInputPath() {
     QCOMPARE(viewer.Store().Value(4, 12), DumpBuilder::FixtureValue(viewer.Profile(), 6, 12));
     QCOMPARE(viewer.Window().DumpLines().rowCount(), 12);
     QCOMPARE(viewer.Window().InputPath(), path);
-    QCOMPARE(Status(viewer), QStringLiteral("status kept"));
+    // The status line speaks of this load, not of whatever an earlier command said.
+    QCOMPARE(Status(viewer), path);
     QCOMPARE(viewer.Find<QLineEdit>(QStringLiteral("Text2"))->text(), QStringLiteral("#1 / 4"));
     QCOMPARE(viewer.Window().Chart().PointCount(), 4);
 
@@ -247,6 +249,26 @@ void WindowLoadTest::noCapacityNoteWhenAllRowsFit() {
     OpenChoice(viewer, {path});
     QCOMPARE(viewer.Store().RecordCount(), viewer.Store().Capacity());
     QCOMPARE(Status(viewer), path);
+}
+
+void WindowLoadTest::malformedRowIsNotedAndListedAsRead() {
+    ViewerHarness viewer(kelvra::EpsProfile());
+    QByteArray text = DumpBuilder(viewer.Profile()).AddRecords(300).Text();
+    // A stray quote in a number of row 10: 10012.25 written as 10012'25.
+    QVERIFY(text.contains(",10012.25,"));
+    text.replace(",10012.25,", ",10012'25,");
+    const QString path = viewer.WriteFile(QStringLiteral("stray.sql"), text);
+    OpenChoice(viewer, {path});
+
+    QCOMPARE(viewer.Store().RecordCount(), 299);
+    QCOMPARE(Status(viewer), path + QStringLiteral(": row 10 is malformed and was not loaded"));
+    QCOMPARE(viewer.Window().DumpLines().rowCount(), 300);
+    QVERIFY(viewer.Window().DumpLines().LineText(9).startsWith(QStringLiteral("10 | 10000.25,")));
+    QVERIFY(viewer.Window().DumpLines().LineText(9).contains(QStringLiteral("10012'25")));
+    QVERIFY(viewer.Window().DumpLines().LineText(10).startsWith(QStringLiteral("11 | 11000.25,")));
+    // Row 11 onwards moved up a slot, none lost.
+    QCOMPARE(viewer.Store().Value(10, 12), DumpBuilder::FixtureValue(viewer.Profile(), 11, 12));
+    QCOMPARE(viewer.Store().Value(299, 12), DumpBuilder::FixtureValue(viewer.Profile(), 300, 12));
 }
 
 QTEST_MAIN(WindowLoadTest)

@@ -11,6 +11,7 @@ enum class ScreenshotButton { Unchanged, Shown, Hidden };
 struct StartupSettings {
     std::string ImagePath;  // prefix of screenshot files; a folder when it ends with "/"
     ScreenshotButton Screenshot = ScreenshotButton::Unchanged;
+    bool ImagePathSet = false;  // true when an IMAGE_PATH line set ImagePath
 };
 
 // Parses the text of a settings file over `defaults`. Lines end at CR LF, CR or LF. Empty lines
@@ -21,7 +22,11 @@ struct StartupSettings {
 StartupSettings ParseSettingsText(std::string_view text, StartupSettings defaults);
 
 // Reads `programFolder`/conf.ini. Defaults: ImagePath = programFolder followed by "/",
-// Screenshot = Unchanged. A missing or unreadable file gives the defaults. Never fails.
-StartupSettings ReadSettingsFile(std::string_view programFolder);
+// ImagePathSet = false, Screenshot = Unchanged. When the folder holds nothing named conf.ini
+// and `fallbackFile` is given (an installed program's system-wide settings file), that file is
+// read instead, over the same defaults. A missing or unreadable file gives the defaults.
+// Never fails.
+StartupSettings ReadSettingsFile(std::string_view programFolder,
+                                 std::string_view fallbackFile = {});
 
 }  // namespace kelvra

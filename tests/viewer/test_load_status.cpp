@@ -1,0 +1,85 @@
+// The status text after a load: the path, why nothing can be shown, and the notes of rows
+// left out, all of this load and nothing earlier.
+#include <QTest>
+
+#include "load_status.h"
+
+using kelvra::LoadSummary;
+
+namespace {
+
+LoadSummary Summary(std::int64_t read, int stored, std::int64_t dropped = 0,
+                    std::int64_t malformed = 0, std::int64_t firstMalformed = 0) {
+    LoadSummary summary;
+    summary.FileRead = true;
+    summary.Statements = read > 0 ? 1 : 0;
+    summary.RowsRead = read;
+    summary.RowsStored = stored;
+    summary.RowsDropped = dropped;
+    summary.RowsMalformed = malformed;
+    summary.FirstMalformedRow = firstMalformed;
+    return summary;
+}
+
+LoadSummary Unread(const char* reason) {
+    LoadSummary summary;
+    summary.ReadError = reason;
+    return summary;
+}
+
+}  // namespace
+
+Q_DECLARE_METATYPE(kelvra::LoadSummary)
+
+class LoadStatusTest : public QObject {
+    Q_OBJECT
+
+  private slots:
+    void sayWhatThisLoadFound_data() {
+        QTest::addColumn<LoadSummary>("summary");
+        QTest::addColumn<QString>("day");
+        QTest::addColumn<QString>("status");
+
+        const QString all = QStringLiteral("all days");
+        QTest::newRow("every row shown") << Summary(300, 300) << all << "/d/eps.sql";
+        QTest::newRow("unreadable") << Unread("Permission denied") << all
+                                    << "/d/eps.sql could not be read: Permission denied";
+        QTest::newRow("not a regular file")
+            << Unread("not a regular file") << all << "/d/eps.sql: not a regular file";
+        QTest::newRow("no rows of the table")
+            << Summary(0, 0) << all << "/d/eps.sql holds no rows of the EPS table";
+        QTest::newRow("no rows of the table, one day")
+            << Summary(0, 0) << "2017-08-30"
+            << "/d/eps.sql holds no rows of the EPS table";
+        QTest::newRow("no rows of the day") << Summary(12, 0) << "2017-08-30"
+                                            << "/d/eps.sql holds no rows of 2017-08-30";
+        QTest::newRow("one malformed row") << Summary(300, 299, 0, 1, 10) << all
+                                           << "/d/eps.sql: row 10 is malformed and was not loaded";
+        QTest::newRow("malformed rows and a full store")
+            << Summary(1453, 1000, 450, 3, 7) << all
+            << "/d/eps.sql: 3 malformed rows were not loaded, the first is row 7; "
+               "1000 of 1450 rows kept; the store holds 1000 records";
+        QTest::newRow("every row left out by its OBC value")
+            << Summary(4, 0) << all
+            << "/d/eps.sql: none of its 4 rows of the EPS table can be shown "
+               "(4 left out by their OBC value)";
+        QTest::newRow("every row malformed")
+            << Summary(2, 0, 0, 2, 1) << all
+            << "/d/eps.sql: none of its 2 rows of the EPS table can be shown "
+               "(2 malformed rows were not loaded, the first is row 1)";
+        QTest::newRow("day with malformed rows")
+            << Summary(5, 0, 0, 1, 3) << "2017-08-30"
+            << "/d/eps.sql holds no rows of 2017-08-30: row 3 is malformed and was not loaded";
+    }
+    void sayWhatThisLoadFound() {
+        QFETCH(LoadSummary, summary);
+        QFETCH(QString, day);
+        QFETCH(QString, status);
+        QCOMPARE(kelvra::LoadStatusText(QStringLiteral("/d/eps.sql"), summary, kelvra::EpsProfile(),
+                                        day),
+                 status);
+    }
+};
+
+QTEST_MAIN(LoadStatusTest)
+#include "test_load_status.moc"
