@@ -13,6 +13,7 @@ packages=(
     qt6-qpa-plugins                                 # viewer windows under X (xcb)
     libqcustomplot-dev libqcustomplot2.1-qt6        # viewer chart
     xvfb xauth fonts-dejavu-core                    # windows and screenshots without a desktop
+    fonts-liberation                                # the viewer's own fonts (window_fonts.h)
     python3 locales                                 # exporter tests (locales: a comma locale)
     dpkg-dev desktop-file-utils                     # the Debian package and its check
     lintian x11-utils                               # the package's lint; window classes

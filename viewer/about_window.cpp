@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "caption_frame.h"
 #include "viewer_resources.h"
 #include "window_fonts.h"
 #include "window_icon.h"
@@ -25,18 +26,6 @@ constexpr int kTwipsPerPixel = 15;
 QRect TwipsRect(int x, int y, int width, int height) {
     return QRect(x / kTwipsPerPixel, y / kTwipsPerPixel, width / kTwipsPerPixel,
                  height / kTwipsPerPixel);
-}
-
-// The disclaimer's font, or the nearest installed sans serif of the same widths; sized in
-// pixels like the window's other fonts, since the boxes it must fit are.
-QFont Arial(double points) {
-    QFont font;
-    font.setFamilies({QStringLiteral("Arial"), QStringLiteral("Liberation Sans"),
-                      QStringLiteral("Arimo"), QStringLiteral("Nimbus Sans"),
-                      QStringLiteral("Helvetica")});
-    font.setStyleHint(QFont::SansSerif);
-    font.setPixelSize(static_cast<int>(std::lround(points * 96.0 / 72.0)));
-    return font;
 }
 
 constexpr double kDefaultPointSize = 8.25;
@@ -111,7 +100,7 @@ AboutWindow::AboutWindow(QWidget* parent)
         AddLabel(this, "MakerTag", QStringLiteral("Halvek"), TwipsRect(120, 1080, 735, 255));
     maker->setFont(WindowFont(kDefaultPointSize, /*bold=*/true));
 
-    auto* versionFrame = new QGroupBox(this);
+    auto* versionFrame = new CaptionFrame(this);  // a plain line, white inside
     versionFrame->setObjectName(QStringLiteral("VersionFrame"));
     versionFrame->setGeometry(TwipsRect(120, 1440, 3375, 615));
     QLabel* version =
@@ -131,7 +120,7 @@ AboutWindow::AboutWindow(QWidget* parent)
     picture->setPixmap(QPixmap(QLatin1String(kSatellitePictureResource)));
 
     QLabel* disclaimer = AddLabel(this, "Disclaimer", QString(), TwipsRect(120, 3240, 8655, 1215));
-    disclaimer->setFont(Arial(kDefaultPointSize));
+    disclaimer->setFont(WindowFont(kDefaultPointSize));  // Arial's metric twin
     // Arial 8.25 pt advances 13 pixels a line, and the paragraph's six lines fit the box only
     // so; the fallback fonts' taller ascent and descent would push the last line out of it.
     disclaimer->setTextFormat(Qt::RichText);

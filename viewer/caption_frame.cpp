@@ -1,7 +1,7 @@
 #include "caption_frame.h"
 
+#include <qdrawutil.h>
 #include <QPainter>
-#include <QStyleOptionFrame>
 
 namespace kelvra {
 
@@ -21,13 +21,10 @@ void CaptionFrame::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     const QFontMetrics metrics(font());
 
-    // The border runs through the middle of the caption's band.
-    QStyleOptionFrame frame;
-    frame.initFrom(this);
-    frame.rect = rect().adjusted(0, captionBand_ / 2, 0, 0);
-    frame.lineWidth = 1;
-    frame.midLineWidth = 0;
-    style()->drawPrimitive(QStyle::PE_FrameGroupBox, &frame, &painter, this);
+    // The border runs through the middle of the caption's band. The style's own group box frame
+    // is not used: it moves the border down below a caption and fills the inside.
+    qDrawShadeRect(&painter, rect().adjusted(0, captionBand_ / 2, 0, 0), palette(),
+                   /*sunken=*/true, /*lineWidth=*/1, /*midLineWidth=*/0);
 
     if (title().isEmpty()) return;
     const QRect captionRect(kCaptionIndent, 0,

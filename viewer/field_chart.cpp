@@ -80,9 +80,10 @@ FieldChart::FieldChart(const RecordStore& store, const QString& decimalSeparator
     barsCheck_->setObjectName(QStringLiteral("Check1"));
     barsCheck_->setFont(WindowFont(8.25));
     barsCheck_->setChecked(true);
-    barsCheck_->setAutoFillBackground(true);
-    // Box and "B" have to fit the check box's 25 pixels.
-    barsCheck_->setStyleSheet(QStringLiteral("QCheckBox { spacing: 2px; }"));
+    // Box and "B" have to fit the check box's 25 pixels; it covers the chart's corner with the
+    // window's colour (a style sheet paints the background, not the palette).
+    barsCheck_->setStyleSheet(
+        QStringLiteral("QCheckBox { spacing: 2px; background-color: rgb(240, 240, 240); }"));
     barsCheck_->raise();  // sits over the chart's lower right corner
 
     connect(plot_->xAxis, qOverload<const QCPRange&>(&QCPAxis::rangeChanged), this,

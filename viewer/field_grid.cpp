@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <tuple>
 
+#include "fit_text_box.h"
 #include "tab_page.h"
 #include "window_fonts.h"
 
@@ -20,6 +21,9 @@ const QColor FieldGrid::kPlainBoxColour(255, 255, 255);
 const QColor FieldGrid::kHighlightColour(255, 255, 192);
 
 namespace {
+
+// Pixels of the value box's frame padding that its text may use on either side.
+constexpr int kValueTextMarginGain = 1;
 
 QString FromUtf8(std::string_view text) {
     return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
@@ -70,10 +74,14 @@ FieldGrid::FieldGrid(const TelemetryProfile& profile, const FieldGridLayout& lay
         const QString index = QString::number(field);
         cell.Option = new QRadioButton;
         cell.Option->setObjectName(QStringLiteral("Option1_") + index);
-        cell.Value = new QLineEdit;
+        // Read-only: selectable and copyable, never changed by hand. Its text comes nearer the
+        // frame than Qt's default, so that a sign, eight digits and two decimals need less
+        // shrinking.
+        cell.Value = new FitTextBox(NarrowFont(8.25));
         cell.Value->setObjectName(QStringLiteral("Text1_") + index);
         cell.Value->setReadOnly(true);  // selectable and copyable, never changed by hand
         cell.Value->setFocusPolicy(Qt::ClickFocus);  // Tab passes the read-only boxes by
+        cell.Value->setTextMargins(-kValueTextMarginGain, 0, -kValueTextMarginGain, 0);
         cell.Unit = new QLabel;
         cell.Unit->setObjectName(QStringLiteral("Label2_") + index);
         options_->addButton(cell.Option, field);

@@ -25,6 +25,7 @@
 #include "field_grid.h"
 #include "field_grid_layout.h"
 #include "kelvra/csv_export.h"
+#include "kelvra/export_path.h"
 #include "kelvra/field_labels.h"
 #include "kelvra/startup_settings.h"
 #include "kelvra/tlm_report.h"
@@ -56,6 +57,11 @@ QString StatusFromCore(const std::string& text) {
 
 std::string ToLocalPath(const QString& path) {
     return PathToNative(path).toStdString();
+}
+
+// The path an export of `inputPath` writes, as its status shows it.
+QString ExportPathShown(const QString& inputPath, std::string_view extension) {
+    return StatusFromCore(ExportFilePath(ToLocalPath(inputPath), extension));
 }
 
 // A borderless, read-only text box on the window's background.
@@ -146,6 +152,8 @@ void MainWindow::BuildBottomRow() {
 
     MakeBorderlessReadOnly(navigator_->RecordBox());
     navigator_->RecordBox()->setFocusPolicy(Qt::ClickFocus);  // Tab passes it by
+    // Right-aligned, its text may come one pixel nearer the edges than Qt's default margin.
+    navigator_->RecordBox()->setTextMargins(-1, 0, -1, 0);
     navigator_->RecordBox()->setGeometry(geometry.Text2);
     navigator_->ScrollBar()->setGeometry(geometry.HScroll1);
 }
@@ -168,6 +176,9 @@ void MainWindow::BuildMenus() {
     QAction* tlm = exportMenu->addAction(QStringLiteral("Write TLM File"));
     tlm->setObjectName(QStringLiteral("WriteTLMFile"));
     connect(tlm, &QAction::triggered, this, &MainWindow::WriteTlmFile);
+
+    // Menus drop down as windows of their own, which take no font from the window.
+    for (QMenu* menu : {fileMenu, exportMenu}) menu->setFont(menuBar()->font());
 
     QAction* info = menuBar()->addAction(QStringLiteral("Info"));
     info->setObjectName(QStringLiteral("MnuInfo"));
@@ -272,7 +283,8 @@ void MainWindow::DrawFieldChart(int field) {
 
 LoadSummary MainWindow::LoadFile(const QString& path) {
     loader_->SetInputPath(path);
-    ShowStatus(PathForDisplay(path));
+    const QString shown = PathForDisplay(path);
+    ShowStatus(shown, shown);
     return loader_->LoadInputPath();
 }
 
@@ -296,18 +308,20 @@ void MainWindow::FinishLoad() {
 
 void MainWindow::WriteCsvFile() {
     ShowStatus(StatusFromCore(WriteCsvExport(profile_, store_, store_.RecordCount(),
-                                             ToLocalPath(InputPath()), decimalSeparator_)));
+                                             ToLocalPath(InputPath()), decimalSeparator_)),
+               ExportPathShown(InputPath(), ".csv"));
 }
 
 void MainWindow::WriteTlmFile() {
     // The banner names the shown record's time, as its label shows it.
     ShowStatus(StatusFromCore(WriteTlmReport(profile_, grid_->ValueTexts(),
                                              timestampLabel_->text().toStdString(),
-                                             ToLocalPath(InputPath()))));
+                                             ToLocalPath(InputPath()))),
+               ExportPathShown(InputPath(), ".tlm"));
 }
 
-void MainWindow::ShowStatus(const QString& status) {
-    statusLine_->Show(status);
+void MainWindow::ShowStatus(const QString& status, const QString& path) {
+    statusLine_->Show(status, path);
 }
 
 void MainWindow::Exit() {

@@ -108,7 +108,9 @@ class MainWindow : public QMainWindow {
     void RunStartup(const QString& programFolder);
     void SetTabOrder();
     void FinishLoad();
-    void ShowStatus(const QString& status);
+    // Shows `status` in Text4; `path`, when given, is the file path within it, which a line too
+    // short for the whole status shortens first.
+    void ShowStatus(const QString& status, const QString& path = QString());
     void Exit();
     bool TakesDrop(const QMimeData* data) const;
 

@@ -71,7 +71,8 @@ void OpenCommand::LoadChosenFiles() {
     for (const QString& path : files) {
         if (stopRequested_) break;
         loader_.SetInputPath(path);
-        statusLine_.Show(PathForDisplay(path));
+        const QString shown = PathForDisplay(path);
+        statusLine_.Show(shown, shown);
         // Repaints the status line (and whatever else waits) before the window goes still.
         QCoreApplication::processEvents();
         if (stopRequested_) break;

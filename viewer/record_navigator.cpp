@@ -6,8 +6,10 @@
 #include <algorithm>
 
 #include "field_grid.h"
+#include "fit_text_box.h"
 #include "kelvra/value_text.h"
 #include "navigator_scroll_bar.h"
+#include "window_fonts.h"
 
 namespace kelvra {
 
@@ -21,7 +23,7 @@ RecordNavigator::RecordNavigator(const TelemetryProfile& profile, const RecordSt
       timestampLabel_(timestampLabel),
       decimalSeparator_(decimalSeparator.toStdString()),
       scrollBar_(new NavigatorScrollBar(client)),
-      recordBox_(new QLineEdit(client)) {
+      recordBox_(new FitTextBox(NarrowFont(8.25), client)) {
     scrollBar_->setObjectName(QStringLiteral("HScroll1"));
     recordBox_->setObjectName(QStringLiteral("Text2"));
     recordBox_->setReadOnly(true);

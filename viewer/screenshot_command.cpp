@@ -80,7 +80,8 @@ void ScreenshotCommand::Run() {
             showFailure(picturePath, failure);
             return;
         }
-        statusLine_.Show(PathForDisplay(picturePath) + QStringLiteral(" saved"));
+        statusLine_.Show(PathForDisplay(picturePath) + QStringLiteral(" saved"),
+                         PathForDisplay(picturePath));
     }
     const QString pngPath = PngPath(picturePath);
     if (!platform_.FindProgram(QString::fromLatin1(kConverterProgram)).isEmpty()) {
@@ -101,7 +102,8 @@ void ScreenshotCommand::Run() {
             return;
         }
     }
-    statusLine_.Show(PathForDisplay(pngPath) + QStringLiteral(" converted and saved"));
+    statusLine_.Show(PathForDisplay(pngPath) + QStringLiteral(" converted and saved"),
+                     PathForDisplay(pngPath));
 }
 
 }  // namespace kelvra

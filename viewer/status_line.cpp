@@ -1,8 +1,30 @@
 #include "status_line.h"
 
+#include <QFontMetrics>
+#include <QPainter>
+
 #include "field_grid.h"
+#include "line_edit_text_area.h"
 
 namespace kelvra {
+namespace {
+
+const QString kEllipsis(QChar(0x2026));
+
+// `path` shortened to at most `room` pixels by cutting its folders in the middle; its file name
+// stays whole. Empty when not even "…" and the file name fit.
+QString ShortenedPath(const QString& path, int room, const QFontMetrics& metrics) {
+    const qsizetype slash = path.lastIndexOf(u'/');
+    const QString name = slash >= 0 ? path.mid(slash) : path;  // with its leading '/'
+    const QString folders = slash >= 0 ? path.left(slash) : QString();
+    const int folderRoom = room - metrics.horizontalAdvance(name);
+    if (folderRoom < metrics.horizontalAdvance(kEllipsis)) return QString();
+    QString shortFolders = metrics.elidedText(folders, Qt::ElideMiddle, folderRoom);
+    if (shortFolders.isEmpty()) shortFolders = kEllipsis;
+    return shortFolders + name;
+}
+
+}  // namespace
 
 StatusLine::StatusLine(QWidget* parent) : QLineEdit(parent) {
     setObjectName(QStringLiteral("Text4"));
@@ -12,11 +34,60 @@ StatusLine::StatusLine(QWidget* parent) : QLineEdit(parent) {
     palette.setColor(QPalette::Base, FieldGrid::kWindowColour);
     palette.setColor(QPalette::Text, QColor(128, 128, 128));
     setPalette(palette);
+    connect(this, &QLineEdit::textChanged, this, &StatusLine::UpdateToolTip);
 }
 
 void StatusLine::Show(const QString& status) {
-    setText(status);
+    Show(status, QString());
+}
+
+void StatusLine::Show(const QString& message, const QString& path) {
+    path_ = path;
+    setText(message);
     setCursorPosition(0);
+    UpdateToolTip();
+}
+
+QString StatusLine::ShownText() const {
+    const QString message = text();
+    const QFontMetrics metrics(font());
+    const int room = LineEditTextArea(*this).width();
+    if (metrics.horizontalAdvance(message) <= room) return message;
+
+    const qsizetype at = path_.isEmpty() ? -1 : message.indexOf(path_);
+    if (at >= 0) {
+        const QString before = message.left(at);
+        const QString after = message.mid(at + path_.size());
+        const int pathRoom =
+            room - metrics.horizontalAdvance(before) - metrics.horizontalAdvance(after);
+        const QString shortPath = ShortenedPath(path_, pathRoom, metrics);
+        if (!shortPath.isEmpty()) return before + shortPath + after;
+    }
+    return metrics.elidedText(message, Qt::ElideMiddle, room);
+}
+
+void StatusLine::UpdateToolTip() {
+    const QString message = text();
+    setToolTip(ShownText() == message ? QString() : message);
+}
+
+void StatusLine::resizeEvent(QResizeEvent* event) {
+    QLineEdit::resizeEvent(event);
+    UpdateToolTip();
+}
+
+void StatusLine::paintEvent(QPaintEvent* event) {
+    const QString shown = ShownText();
+    // With the focus the whole message can be scrolled through and selected.
+    if (shown == text() || hasFocus()) {
+        QLineEdit::paintEvent(event);
+        return;
+    }
+    QPainter painter(this);
+    painter.fillRect(rect(), palette().color(QPalette::Base));
+    painter.setPen(palette().color(QPalette::Text));
+    painter.setFont(font());
+    painter.drawText(LineEditTextArea(*this), Qt::AlignLeft | Qt::AlignVCenter, shown);
 }
 
 }  // namespace kelvra

@@ -2,7 +2,9 @@
 
 namespace kelvra {
 
-TabPage::TabPage(QWidget* tabControl, QWidget* parent) : QWidget(parent), tabControl_(tabControl) {}
+TabPage::TabPage(QWidget* tabControl, QWidget* parent) : QWidget(parent), tabControl_(tabControl) {
+    setAutoFillBackground(true);
+}
 
 void TabPage::Place(QWidget* child, const QRect& rectInTabControl) {
     child->setParent(this);
@@ -26,7 +28,10 @@ void TabPage::ApplyPlacements() {
     const QPoint origin =
         tabControl_->isAncestorOf(this) ? mapTo(tabControl_, QPoint(0, 0)) : QPoint(0, 0);
     for (const Placement& placement : placements_) {
-        if (placement.Child) placement.Child->setGeometry(placement.Rect.translated(-origin));
+        if (!placement.Child) continue;
+        QRect rect = placement.Rect.translated(-origin);
+        if (rect.top() < 0) rect.setTop(0);  // under the strip
+        placement.Child->setGeometry(rect);
     }
 }
 

@@ -77,8 +77,8 @@ LoadSummary WindowLoader::LoadInputPath() {
                 busy.Hide();
                 emit LoadFinished();
                 // This load's own word replaces whatever an earlier one left on the line.
-                statusLine_.Show(
-                    LoadStatusText(PathForDisplay(loadedPath), summary, profile_, dayText));
+                const QString shownPath = PathForDisplay(loadedPath);
+                statusLine_.Show(LoadStatusText(shownPath, summary, profile_, dayText), shownPath);
             },
     });
     LoadSummary summary = LoadSqlDump(profile_, store_, path, dayFilter, listener);

@@ -20,7 +20,7 @@ echo "package: $(basename "$package")"
 
 depends=$(dpkg-deb -f "$package" Depends)
 echo "depends: $depends"
-for needed in libqt6widgets6 libqcustomplot2.1-qt6 qt6-qpa-plugins; do
+for needed in libqt6widgets6 libqcustomplot2.1-qt6 qt6-qpa-plugins fonts-liberation; do
     [[ $depends == *"$needed"* ]] || { echo "missing dependency $needed" >&2; exit 1; }
 done
 if [[ $depends == *-dev* ]]; then

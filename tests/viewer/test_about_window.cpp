@@ -131,6 +131,10 @@ class AboutWindowTest : public QObject {
         QCOMPARE(version->parentWidget(), frame);
         QCOMPARE(version->alignment(), Qt::AlignCenter);
         QCOMPARE(version->textFormat(), Qt::PlainText);  // keeps the four blanks
+        // White inside its line, like the window.
+        const QImage image = const_cast<QGroupBox*>(frame)->grab().toImage();
+        QCOMPARE(QColor(image.pixel(4, image.height() / 2)), QColor(Qt::white));
+        QCOMPARE(QColor(image.pixel(image.width() - 5, 4)), QColor(Qt::white));
     }
 
     void disclaimerIsOneCapitalParagraphOf485Characters() {

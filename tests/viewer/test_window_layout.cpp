@@ -6,6 +6,7 @@
 #include <QComboBox>
 #include <QFontMetrics>
 #include <QGroupBox>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
@@ -70,6 +71,8 @@ class WindowLayoutTest : public QObject {
     void dumpListOnItsPage_data();
     void dumpListOnItsPage();
     void stateBeforeFirstLoad();
+    void looksOfTheDesign_data();
+    void looksOfTheDesign();
     void menus();
     void windowIsCentredAtFirstShow();
     void exitEndsTheProgram();
@@ -427,6 +430,61 @@ void WindowLayoutTest::stateBeforeFirstLoad() {
     QCOMPARE(viewer.Window().SelectedField(), 0);
     QCOMPARE(viewer.Window().InputPath(), QString());
     QCOMPARE(viewer.Window().Chart().PointCount(), 0);
+}
+
+void WindowLayoutTest::looksOfTheDesign_data() {
+    tabStripLeavesFirstRowFree_data();
+}
+
+// Colours and places measured on the drawn window, as a user sees it.
+void WindowLayoutTest::looksOfTheDesign() {
+    QFETCH(QString, profile);
+    ViewerHarness viewer(ProfileNamed(profile));
+    QVERIFY(viewer.Show());
+    const QColor buttonFace(240, 240, 240);
+    auto* tabs = viewer.Find<QTabWidget>(QStringLiteral("SSTab1"));
+
+    // Pages, their option buttons and unit labels stand on the button face.
+    const QImage page = tabs->currentWidget()->grab().toImage();
+    QCOMPARE(QColor(page.pixel(page.width() - 4, page.height() - 4)), buttonFace);
+    auto* option = viewer.Find<QRadioButton>(QStringLiteral("Option1_3"));
+    const QImage optionImage = option->grab().toImage();
+    QCOMPARE(QColor(optionImage.pixel(optionImage.width() - 2, 1)), buttonFace);
+    auto* unit = viewer.Find<QLabel>(QStringLiteral("Label2_3"));
+    QCOMPARE(QColor(unit->grab().toImage().pixel(unit->width() - 2, 1)), buttonFace);
+
+    // Check1 covers the chart's corner with the button face.
+    auto* check = viewer.Find<QCheckBox>(QStringLiteral("Check1"));
+    const QImage checkImage = check->grab().toImage();
+    QCOMPARE(QColor(checkImage.pixel(checkImage.width() - 1, checkImage.height() - 1)), buttonFace);
+
+    // Frame1's top border runs through the middle of its caption band, caption or not.
+    auto* frame = viewer.Find<QGroupBox>(QStringLiteral("Frame1"));
+    const int band = Twips(120, 240, 0, 0).y();
+    for (const QString& caption : {QString(), QStringLiteral("panel_temp_Yminus")}) {
+        frame->setTitle(caption);
+        const QImage frameImage = frame->grab().toImage();
+        const int x = frameImage.width() - 20;
+        QVERIFY2(QColor(frameImage.pixel(x, band / 2)) != buttonFace, qPrintable(caption));
+        // No line below it either, between the chart's right edge and the frame's.
+        const int besideChart = frameImage.width() - 5;
+        for (int y = band / 2 + 2; y < band + 12; ++y) {
+            QVERIFY2(QColor(frameImage.pixel(besideChart, y)) == buttonFace,
+                     qPrintable(QStringLiteral("%1 at y %2").arg(caption).arg(y)));
+        }
+    }
+
+    // The tab strip hides no part of the Dump list.
+    tabs->setCurrentIndex(tabs->count() - 1);
+    auto* dump = viewer.Find<QListView>(QStringLiteral("List1"));
+    QVERIFY(RectIn(dump, tabs).top() >= tabs->tabBar()->geometry().bottom());
+    QVERIFY(dump->mapTo(tabs->currentWidget(), QPoint(0, 0)).y() >= 0);
+
+    // Menus drop down in the menu bar's font.
+    for (const char* name : {"MnuFile", "MnuSettings"}) {
+        QCOMPARE(viewer.Find<QMenu>(QLatin1String(name))->font(),
+                 viewer.Window().menuBar()->font());
+    }
 }
 
 void WindowLayoutTest::menus() {
