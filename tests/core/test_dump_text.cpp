@@ -41,8 +41,8 @@ TEST(DumpTextTest, OnlyARegularFileIsRead) {
         const int fd = ::open(fifo.c_str(), O_WRONLY | O_NONBLOCK);
         if (fd >= 0) ::close(fd);
     };
-    for (const std::string& path : {fifo, std::string("/dev/zero"), std::string("/dev/urandom"),
-                                    folder.Path().string()}) {
+    for (const std::string& path :
+         {fifo, std::string("/dev/zero"), std::string("/dev/urandom"), folder.Path().string()}) {
         SCOPED_TRACE(path);
         const auto text = ReadWithin(path, openWriter);
         EXPECT_FALSE(text->WasRead());

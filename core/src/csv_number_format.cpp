@@ -1,0 +1,180 @@
+#include "csv_number_format.h"
+
+#include <cfloat>
+#include <charconv>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+
+namespace kelvra::detail {
+namespace {
+
+// "00" to "99": two digits of a whole number at a time.
+constexpr char kDigitPairs[] =
+    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+    "8081828384858687888990919293949596979899";
+
+// Writes the digits of `number` at `out`; returns their end.
+char* WriteWholeNumber(char* out, std::uint64_t number) {
+    char digits[20];
+    char* first = digits + sizeof digits;
+    while (number >= 100) {
+        const auto pair = static_cast<std::size_t>(number % 100) * 2;
+        number /= 100;
+        first -= 2;
+        std::memcpy(first, kDigitPairs + pair, 2);
+    }
+    if (number >= 10) {
+        first -= 2;
+        std::memcpy(first, kDigitPairs + static_cast<std::size_t>(number) * 2, 2);
+    } else {
+        *--first = static_cast<char>('0' + number);
+    }
+    const auto length = static_cast<std::size_t>(digits + sizeof digits - first);
+    std::memcpy(out, first, length);
+    return out + length;
+}
+
+constexpr int kSignificantDigits = 15;
+
+// A value as its significant digits (no trailing zeros) and the decimal exponent of the first.
+struct DecimalDigits {
+    bool Negative = false;
+    char Digits[24] = {};
+    int Count = 0;
+    int Exponent = 0;
+
+    void StripTrailingZeros() {
+        while (Count > 1 && Digits[Count - 1] == '0') --Count;
+    }
+};
+
+// Parses to_chars' scientific form, "-d.ddde+XX".
+DecimalDigits ParseScientific(const char* first, const char* last) {
+    DecimalDigits decimal;
+    if (*first == '-') {
+        decimal.Negative = true;
+        ++first;
+    }
+    while (first != last && *first != 'e') {
+        if (*first != '.') decimal.Digits[decimal.Count++] = *first;
+        ++first;
+    }
+    if (first != last) {
+        ++first;  // "e"
+        if (*first == '+') ++first;
+        std::from_chars(first, last, decimal.Exponent);
+    }
+    decimal.StripTrailingZeros();
+    return decimal;
+}
+
+// Values read from a dump are mostly short decimals. Finds m / 10^k with m below 10^15 that
+// reads back as the value (the division is exact-then-rounded, as reading the text would be);
+// such a text of at most 15 digits is also the value rounded to 15 digits (DBL_DIG).
+bool FindShortDecimal(double value, DecimalDigits& decimal) {
+    const double magnitude = std::fabs(value);
+    if (!(magnitude >= 1e-7 && magnitude < 1e15)) return false;
+    double scale = 1;
+    for (int decimals = 1; decimals <= 22; ++decimals) {
+        scale *= 10;  // powers of ten up to 1e22 are exact
+        const double scaled = magnitude * scale;
+        if (scaled >= 1e15) return false;
+        // Rounds to the nearest whole number: below 2^52, adding 2^52 leaves no fraction bits.
+        // Much cheaper than a call of nearbyint on this hot path.
+        const double whole = (scaled + 0x1p52) - 0x1p52;
+        // Off by more than rounding error: not yet the right number of decimals. This cheap
+        // test spares a division on every step but the last.
+        if (std::fabs(scaled - whole) > scaled * 0x1p-50) continue;
+        if (whole / scale == magnitude) {
+            const auto result =
+                std::to_chars(decimal.Digits, decimal.Digits + sizeof decimal.Digits,
+                              static_cast<std::int64_t>(whole));
+            decimal.Negative = value < 0;
+            decimal.Count = static_cast<int>(result.ptr - decimal.Digits);
+            decimal.Exponent = decimal.Count - 1 - decimals;
+            decimal.StripTrailingZeros();
+            return true;
+        }
+    }
+    return false;
+}
+
+// The value rounded to 15 significant digits, as "%.15G" would round it.
+DecimalDigits SignificantDigits(double value) {
+    DecimalDigits decimal;
+    if (FindShortDecimal(value, decimal)) return decimal;
+    char buffer[40];
+    // The shortest text that reads back as the value: within the normal range, when it has no
+    // more than 15 digits they are the value rounded to 15 digits, as above.
+    if (std::fabs(value) >= DBL_MIN) {
+        const auto shortest =
+            std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::scientific);
+        decimal = ParseScientific(buffer, shortest.ptr);
+        if (decimal.Count <= kSignificantDigits) return decimal;
+    }
+    const auto rounded = std::to_chars(buffer, buffer + sizeof buffer, value,
+                                       std::chars_format::scientific, kSignificantDigits - 1);
+    return ParseScientific(buffer, rounded.ptr);
+}
+
+char* CopyText(char* out, const char* text, std::size_t length) {
+    if (length > 0) std::memcpy(out, text, length);
+    return out + length;
+}
+
+// Lays the digits out as "%.15G" does: fixed form for exponents -4 to 14, else d.dddE+XX with
+// at least two exponent digits.
+char* FormatGeneral(char* out, const DecimalDigits& decimal, std::string_view separator) {
+    const char* digits = decimal.Digits;
+    const int count = decimal.Count;
+    const int exponent = decimal.Exponent;
+    if (decimal.Negative) *out++ = '-';
+
+    if (exponent < -4 || exponent >= kSignificantDigits) {
+        *out++ = digits[0];
+        if (count > 1) {
+            out = CopyText(out, separator.data(), separator.size());
+            out = CopyText(out, digits + 1, static_cast<std::size_t>(count - 1));
+        }
+        *out++ = 'E';
+        *out++ = exponent < 0 ? '-' : '+';
+        const int magnitude = exponent < 0 ? -exponent : exponent;
+        if (magnitude < 10) *out++ = '0';
+        return std::to_chars(out, out + 4, magnitude).ptr;
+    }
+    if (exponent >= 0) {
+        const int wholeDigits = exponent + 1;
+        if (count <= wholeDigits) {
+            out = CopyText(out, digits, static_cast<std::size_t>(count));
+            std::memset(out, '0', static_cast<std::size_t>(wholeDigits - count));
+            return out + (wholeDigits - count);
+        }
+        out = CopyText(out, digits, static_cast<std::size_t>(wholeDigits));
+        out = CopyText(out, separator.data(), separator.size());
+        return CopyText(out, digits + wholeDigits, static_cast<std::size_t>(count - wholeDigits));
+    }
+    *out++ = '0';
+    out = CopyText(out, separator.data(), separator.size());
+    std::memset(out, '0', static_cast<std::size_t>(-exponent - 1));
+    out += -exponent - 1;
+    return CopyText(out, digits, static_cast<std::size_t>(count));
+}
+
+}  // namespace
+
+char* FormatCsvNumber(char* out, double value, std::string_view separator) {
+    if (std::isnan(value)) return CopyText(out, "nan", 3);
+    if (std::isinf(value)) return value < 0 ? CopyText(out, "-inf", 4) : CopyText(out, "inf", 3);
+    // Negative zero too: it is no negative number.
+    if (value == 0) return CopyText(out, "0", 1);
+    if (std::fabs(value) < 1e15 && value == std::trunc(value)) {
+        // Whole numbers, most of a dump's values, fit 15 digits in fixed form.
+        if (value < 0) *out++ = '-';
+        return WriteWholeNumber(out, static_cast<std::uint64_t>(std::fabs(value)));
+    }
+    return FormatGeneral(out, SignificantDigits(value), separator);
+}
+
+}  // namespace kelvra::detail
