@@ -70,14 +70,14 @@ DecimalDigits ParseScientific(const char* first, const char* last) {
     return decimal;
 }
 
-// Values read from a dump are mostly short decimals. Finds m / 10^k with m below 10^15 that
-// reads back as the value (the division is exact-then-rounded, as reading the text would be);
-// such a text of at most 15 digits is also the value rounded to 15 digits (DBL_DIG).
-bool FindShortDecimal(double value, DecimalDigits& decimal) {
-    const double magnitude = std::fabs(value);
+// Values read from a dump are mostly short decimals. Finds m / 10^decimals with m below 10^15
+// and decimals from 1 on that reads back as `magnitude`, a positive value that is no whole
+// number (the division is exact-then-rounded, as reading the text would be); such a text of
+// at most 15 digits is also the value rounded to 15 digits (DBL_DIG).
+bool FindShortDecimal(double magnitude, std::uint64_t& mantissa, int& decimals) {
     if (!(magnitude >= 1e-7 && magnitude < 1e15)) return false;
     double scale = 1;
-    for (int decimals = 1; decimals <= 22; ++decimals) {
+    for (int count = 1; count <= 22; ++count) {
         scale *= 10;  // powers of ten up to 1e22 are exact
         const double scaled = magnitude * scale;
         if (scaled >= 1e15) return false;
@@ -88,23 +88,57 @@ bool FindShortDecimal(double value, DecimalDigits& decimal) {
         // test spares a division on every step but the last.
         if (std::fabs(scaled - whole) > scaled * 0x1p-50) continue;
         if (whole / scale == magnitude) {
-            const auto result =
-                std::to_chars(decimal.Digits, decimal.Digits + sizeof decimal.Digits,
-                              static_cast<std::int64_t>(whole));
-            decimal.Negative = value < 0;
-            decimal.Count = static_cast<int>(result.ptr - decimal.Digits);
-            decimal.Exponent = decimal.Count - 1 - decimals;
-            decimal.StripTrailingZeros();
+            mantissa = static_cast<std::uint64_t>(whole);
+            decimals = count;
+            while (decimals > 0 && mantissa % 10 == 0) {
+                mantissa /= 10;
+                --decimals;
+            }
             return true;
         }
     }
     return false;
 }
 
+// Writes m / 10^decimals in fixed form, as "%.15G" writes a value whose first significant
+// digit stands at most 4 places after the decimal separator. Returns nullptr, writing
+// nothing, for a value that "%.15G" writes in exponent form.
+char* WriteFixedDecimal(char* out, std::uint64_t mantissa, int decimals,
+                        std::string_view separator) {
+    char digits[20];
+    const int count = static_cast<int>(WriteWholeNumber(digits, mantissa) - digits);
+    const int leadingZeros = decimals - count;  // zeros between the separator and the digits
+    if (leadingZeros > 3) return nullptr;
+    if (leadingZeros >= 0) {
+        *out++ = '0';
+        std::memcpy(out, separator.data(), separator.size());
+        out += separator.size();
+        std::memset(out, '0', static_cast<std::size_t>(leadingZeros));
+        out += leadingZeros;
+        std::memcpy(out, digits, static_cast<std::size_t>(count));
+        return out + count;
+    }
+    const auto wholeDigits = static_cast<std::size_t>(count - decimals);
+    std::memcpy(out, digits, wholeDigits);
+    out += wholeDigits;
+    std::memcpy(out, separator.data(), separator.size());
+    out += separator.size();
+    std::memcpy(out, digits + wholeDigits, static_cast<std::size_t>(decimals));
+    return out + decimals;
+}
+
 // The value rounded to 15 significant digits, as "%.15G" would round it.
 DecimalDigits SignificantDigits(double value) {
     DecimalDigits decimal;
-    if (FindShortDecimal(value, decimal)) return decimal;
+    std::uint64_t mantissa = 0;
+    int decimals = 0;
+    if (FindShortDecimal(std::fabs(value), mantissa, decimals)) {
+        decimal.Negative = value < 0;
+        decimal.Count =
+            static_cast<int>(WriteWholeNumber(decimal.Digits, mantissa) - decimal.Digits);
+        decimal.Exponent = decimal.Count - 1 - decimals;
+        return decimal;
+    }
     char buffer[40];
     // The shortest text that reads back as the value: within the normal range, when it has no
     // more than 15 digits they are the value rounded to 15 digits, as above.
@@ -165,15 +199,26 @@ char* FormatGeneral(char* out, const DecimalDigits& decimal, std::string_view se
 }  // namespace
 
 char* FormatCsvNumber(char* out, double value, std::string_view separator) {
+    const double magnitude = std::fabs(value);
+    if (magnitude < 1e15) {  // false for nan and the infinities
+        // Whole numbers, most of a dump's values, fit 15 digits in fixed form.
+        const auto whole = static_cast<std::uint64_t>(magnitude);
+        if (static_cast<double>(whole) == magnitude) {
+            // Negative zero too: it is no negative number.
+            if (value < 0) *out++ = '-';
+            return WriteWholeNumber(out, whole);
+        }
+        std::uint64_t mantissa = 0;
+        int decimals = 0;
+        if (FindShortDecimal(magnitude, mantissa, decimals)) {
+            char* const start = out;
+            if (value < 0) *out++ = '-';
+            if (char* end = WriteFixedDecimal(out, mantissa, decimals, separator)) return end;
+            out = start;
+        }
+    }
     if (std::isnan(value)) return CopyText(out, "nan", 3);
     if (std::isinf(value)) return value < 0 ? CopyText(out, "-inf", 4) : CopyText(out, "inf", 3);
-    // Negative zero too: it is no negative number.
-    if (value == 0) return CopyText(out, "0", 1);
-    if (std::fabs(value) < 1e15 && value == std::trunc(value)) {
-        // Whole numbers, most of a dump's values, fit 15 digits in fixed form.
-        if (value < 0) *out++ = '-';
-        return WriteWholeNumber(out, static_cast<std::uint64_t>(std::fabs(value)));
-    }
     return FormatGeneral(out, SignificantDigits(value), separator);
 }
 
