@@ -39,17 +39,41 @@ class CheckingListener : public kelvra::LoadListener {
         Require(Inside(rowText, text_));
         Require(Inside(dayText, text_));
         Require(dayText.size() <= 10);
+        Require(!fatePending_);
+        fatePending_ = true;
+    }
+    // Once per row, right after its OnRowRead; a slot for stored rows only, one after another.
+    void OnRowFate(std::int64_t rowNumber, kelvra::RowFate fate, int slot) override {
+        Require(fatePending_ && rowNumber == rows_);
+        fatePending_ = false;
+        if (fate == kelvra::RowFate::Stored) {
+            Require(slot == ++stored_);
+        } else {
+            Require(slot == 0);
+        }
+        if (fate == kelvra::RowFate::Malformed) {
+            if (firstMalformed_ == 0) firstMalformed_ = rowNumber;
+            ++malformed_;
+        }
     }
     void OnLoadFinished(const kelvra::LoadSummary& summary) override {
         Require(started_ && !finished_);
         finished_ = true;
         Require(summary.RowsRead == rows_);
+        Require(!fatePending_);
+        Require(summary.RowsStored == stored_);
+        Require(summary.RowsMalformed == malformed_);
+        Require(summary.FirstMalformedRow == firstMalformed_);
     }
     bool Finished() const { return finished_; }
 
   private:
     std::string_view text_;
     std::int64_t rows_ = 0;
+    std::int64_t malformed_ = 0;
+    std::int64_t firstMalformed_ = 0;
+    int stored_ = 0;
+    bool fatePending_ = false;
     bool started_ = false;
     bool finished_ = false;
 };
@@ -61,7 +85,7 @@ void LoadOnce(const kelvra::TelemetryProfile& profile, kelvra::RecordStore& stor
     Require(listener.Finished());
     Require(summary.RowsStored == store.RecordCount());
     Require(store.RecordCount() >= 0 && store.RecordCount() <= store.Capacity());
-    Require(summary.RowsStored + summary.RowsDropped <= summary.RowsRead);
+    Require(summary.RowsStored + summary.RowsDropped + summary.RowsMalformed <= summary.RowsRead);
     for (int slot = 1; slot <= store.RecordCount(); ++slot) {
         Require(store.Timestamp(slot).size() <= kelvra::RecordStore::kMaxTimestampLength);
     }

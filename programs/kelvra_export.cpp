@@ -166,7 +166,7 @@ bool WriteReport(const Options& options, const kelvra::RecordStore& store, const
         valueTexts.push_back(
             kelvra::ValueText(profile, field, store.Value(record, field), separator));
     }
-    return ReportStatus(kelvra::WriteTlmReport(profile, valueTexts, file));
+    return ReportStatus(kelvra::WriteTlmReport(profile, valueTexts, store.Timestamp(record), file));
 }
 
 // Loads one file and writes its exports. Returns false when any step failed.

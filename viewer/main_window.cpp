@@ -271,8 +271,10 @@ void MainWindow::WriteCsvFile() {
 }
 
 void MainWindow::WriteTlmFile() {
-    ShowStatus(
-        FromLocalPath(WriteTlmReport(profile_, grid_->ValueTexts(), ToLocalPath(InputPath()))));
+    // The banner names the shown record's time, as its label shows it.
+    ShowStatus(FromLocalPath(WriteTlmReport(profile_, grid_->ValueTexts(),
+                                            timestampLabel_->text().toStdString(),
+                                            ToLocalPath(InputPath()))));
 }
 
 void MainWindow::ShowStatus(const QString& status) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <new>
 #include <vector>
 
 #include "number_scan.h"
@@ -10,20 +11,76 @@ namespace kelvra {
 namespace {
 
 constexpr std::string_view kUtcSuffix = " UTC";
+// Where a one-line statement goes on after a malformed row: the next row's "(".
+constexpr std::string_view kRowSeparator = "),(";
+
+// Blanks inside a row. A CR belongs to the line break after it and counts as a blank.
+bool IsBlank(char c) {
+    return c == ' ' || c == '\t' || c == '\r';
+}
 
 bool IsBlankOrLineBreak(char c) {
-    return c == ' ' || c == '\t' || c == '\r' || c == '\n';
+    return IsBlank(c) || c == '\n';
 }
+
+// A character of an unquoted value: a number, NULL, a hex literal, an introducer word ...
+bool IsBareValueChar(char c) {
+    switch (c) {
+        case ',':
+        case ')':
+        case '(':
+        case '\'':
+        case ' ':
+        case '\t':
+        case '\r':
+        case '\n':
+            return false;
+        default:
+            return true;
+    }
+}
+
+// A word that may stand before a quoted text: _binary 'x', X'0A', N'text'.
+bool IsWordStart(char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_';
+}
+
+// How the scan of one value ended.
+enum class ValueStop {
+    Comma,       // at the "," before the next value
+    CloseParen,  // at the ")" that closes the row
+    NewRow,      // malformed: a "(" stands where the value should start
+    CutOff,      // malformed: a line break or the end of the text inside the row
+    Stray,       // malformed: the value is followed by neither "," nor ")"
+};
+
+struct ValueScan {
+    ValueStop Stop;
+    std::size_t At;         // where the scan stopped: the "," or ")", or where the fault is
+    bool InQuotes = false;  // CutOff inside a quoted text that was never closed
+};
 
 // One row as the parser found it.
 struct ParsedRow {
     std::string_view Text;       // reported row text
     std::string_view DatePiece;  // value DateColumn, quotes included
     bool HasDate = false;
-    bool Complete = false;  // closed by ")"; false when a line break or the end cut it off
+    bool Malformed = false;
+    // After a malformed row: false when its statement ends with it.
+    bool StatementGoesOn = true;
 };
 
 // Cuts the rows of the statements of one table out of a dump text and stores them.
+//
+// The grammar of a statement, after its prefix:
+//   rows   := row { "," row } [ ";" ]        blanks and line breaks may stand between rows
+//   row    := "(" value { "," value } ")"
+//   value  := blanks [ quoted | word [ blanks ] quoted | bare ] blanks
+//   quoted := "'" { any but "'" or a line break | "''" | "\" any but a line break } "'"
+//   bare   := a run of characters other than , ) ( ' blanks and line breaks
+//   word   := a bare run that starts with a letter or "_"
+// A row that breaks this grammar is malformed: it is reported, not stored, and the parse goes
+// on with the next row (see ResumeAfterFault).
 class StatementParser {
   public:
     StatementParser(const TelemetryProfile& profile, RecordStore& store, std::string_view text,
@@ -36,13 +93,20 @@ class StatementParser {
           listener_(listener),
           scratch_(static_cast<std::size_t>(profile.RecordWidth)) {}
 
+    // Memory that runs out while the rows are handed out (the listener keeps them) ends the
+    // load there, as a file too large for memory; the rows stored so far stay.
     void Run(LoadSummary& summary) {
-        std::size_t position = 0;
-        for (;;) {
-            const std::size_t prefixAt = text_.find(profile_.StatementPrefix, position);
-            if (prefixAt == std::string_view::npos) break;
-            ++summary.Statements;
-            position = ParseStatement(prefixAt + profile_.StatementPrefix.size(), summary);
+        try {
+            std::size_t position = 0;
+            for (;;) {
+                const std::size_t prefixAt = text_.find(profile_.StatementPrefix, position);
+                if (prefixAt == std::string_view::npos) break;
+                ++summary.Statements;
+                position = ParseStatement(prefixAt + profile_.StatementPrefix.size(), summary);
+            }
+        } catch (const std::bad_alloc&) {
+            summary.FileRead = false;
+            summary.ReadError = kTooLargeForMemory;
         }
         summary.RowsStored = stored_;
         store_.SetRecordCount(stored_);
@@ -58,12 +122,20 @@ class StatementParser {
 
             std::span<double> values = NextSlotValues();
             ParsedRow row;
-            p = ParseRow(p + 1, values, row);
+            p = ParseRow(p, values, row);
             ++summary.RowsRead;
             const std::string_view day = DayText(row);
             listener_.OnRowRead(summary.RowsRead, row.Text, day);
-            if (!row.Complete) return p;  // a cut-off row ends its statement
-            if (ShouldStore(values, day)) Commit(row, summary);
+            if (row.Malformed) {
+                ++summary.RowsMalformed;
+                if (summary.FirstMalformedRow == 0) summary.FirstMalformedRow = summary.RowsRead;
+                listener_.OnRowFate(summary.RowsRead, RowFate::Malformed, 0);
+                if (!row.StatementGoesOn) return p;
+                continue;  // `p` is at the next row's "("
+            }
+            const RowFate fate = Decide(values, day, summary);
+            if (fate == RowFate::Stored) Commit(row);
+            listener_.OnRowFate(summary.RowsRead, fate, fate == RowFate::Stored ? stored_ : 0);
 
             while (p < end && (text_[p] == ' ' || text_[p] == '\t')) ++p;
             if (p < end && text_[p] == ',') {
@@ -83,81 +155,100 @@ class StatementParser {
         return scratch_;
     }
 
-    // Parses the row whose text starts at `p` (just after its "("), writing its values into
-    // `values` (every value the row does not reach becomes 0). Returns the position after the
-    // row: after its ")" and a directly following "," or ";" when complete, at the cutting line
-    // break or the end of the text otherwise.
-    std::size_t ParseRow(std::size_t p, std::span<double> values, ParsedRow& row) {
-        const std::size_t rowStart = p;
-        const std::size_t end = text_.size();
+    // Parses the row whose "(" is at `open`, writing its values into `values` (every value the
+    // row does not reach becomes 0). A well-formed row returns the position after its ")"; its
+    // text runs to a directly following "," or ";". A malformed row returns where the parse
+    // goes on (ResumeAfterFault).
+    std::size_t ParseRow(std::size_t open, std::span<double> values, ParsedRow& row) {
+        const std::size_t rowStart = open + 1;
         const std::size_t width = values.size();
         const std::size_t dateColumn = static_cast<std::size_t>(profile_.DateColumn);
-        std::size_t column = 0;
-        for (;;) {
+        std::size_t p = rowStart;
+        for (std::size_t column = 0;; ++column) {
             const std::size_t valueStart = p;
+            std::size_t numberLength = 0;
             if (column < width) {
                 const NumberReading number =
                     detail::ScanNumber(text_.data() + p, text_.data() + text_.size());
                 values[column] = number.Value;
-                p += number.Consumed;
+                numberLength = number.Consumed;
             }
-            p = SkipToValueEnd(p);
+            const ValueScan scan = ScanValue(valueStart, numberLength);
             if (column == dateColumn) {
-                row.DatePiece = text_.substr(valueStart, p - valueStart);
+                row.DatePiece = text_.substr(valueStart, scan.At - valueStart);
                 row.HasDate = true;
             }
-            ++column;
-            if (p == end || text_[p] == '\n') {
-                std::size_t cutAt = p;
-                if (cutAt > rowStart && text_[cutAt - 1] == '\r') --cutAt;
-                row.Text = text_.substr(rowStart, cutAt - rowStart);
-                return p;
-            }
-            if (text_[p] == ')') break;
-            ++p;  // the "," between two values
-        }
-        for (std::size_t i = column; i < width; ++i) values[i] = 0.0;
-        ++p;  // the ")"
-        if (p < end && (text_[p] == ',' || text_[p] == ';')) {
-            row.Text = text_.substr(rowStart, p + 1 - rowStart);
-            row.Complete = true;
-            return p;  // the statement loop consumes the separator
-        }
-        row.Text = text_.substr(rowStart, p - rowStart);
-        row.Complete = true;
-        return p;
-    }
-
-    // Moves past the rest of a value: to the "," or ")" that ends it outside quoted text, or to
-    // a line break or the end of the text.
-    std::size_t SkipToValueEnd(std::size_t p) const {
-        const std::size_t end = text_.size();
-        while (p < end) {
-            const char c = text_[p];
-            if (c == ',' || c == ')' || c == '\n') return p;
-            if (c == '\'') {
-                p = SkipQuotedText(p + 1);
+            if (scan.Stop == ValueStop::Comma) {
+                p = scan.At + 1;
                 continue;
             }
-            ++p;
+            if (scan.Stop != ValueStop::CloseParen) {
+                return ResumeAfterFault(open, valueStart, scan, row);
+            }
+            for (std::size_t i = column + 1; i < width; ++i) values[i] = 0.0;
+            p = scan.At + 1;  // after the ")"
+            const bool separatorFollows = p < text_.size() && (text_[p] == ',' || text_[p] == ';');
+            row.Text = text_.substr(rowStart, p + (separatorFollows ? 1 : 0) - rowStart);
+            return p;  // the statement loop consumes the separator
         }
+    }
+
+    // Scans one value from `p`, whose first `numberLength` characters (blanks and a number)
+    // the number reader has already taken.
+    ValueScan ScanValue(std::size_t p, std::size_t numberLength) const {
+        const std::size_t end = text_.size();
+        if (numberLength > 0) {
+            p = SkipBare(p + numberLength);
+        } else {
+            p = SkipBlanks(p);
+            if (p < end && text_[p] == '(') return {ValueStop::NewRow, p};
+            bool quoted = p < end && text_[p] == '\'';
+            if (!quoted && p < end && IsWordStart(text_[p])) {
+                p = SkipBlanks(SkipBare(p));
+                quoted = p < end && text_[p] == '\'';
+            } else if (!quoted) {
+                p = SkipBare(p);
+            }
+            if (quoted) {
+                bool closed = false;
+                p = SkipQuotedText(p + 1, closed);
+                if (!closed) return {ValueStop::CutOff, p, true};
+            }
+        }
+        p = SkipBlanks(p);
+        if (p == end || text_[p] == '\n') return {ValueStop::CutOff, p};
+        if (text_[p] == ',') return {ValueStop::Comma, p};
+        if (text_[p] == ')') return {ValueStop::CloseParen, p};
+        return {ValueStop::Stray, p};
+    }
+
+    std::size_t SkipBlanks(std::size_t p) const {
+        while (p < text_.size() && IsBlank(text_[p])) ++p;
         return p;
     }
 
-    // Moves past quoted text whose first character is at `p`: to just after its closing quote,
-    // or to a line break or the end of the text when it is never closed. \x and '' are escapes.
-    std::size_t SkipQuotedText(std::size_t p) const {
+    std::size_t SkipBare(std::size_t p) const {
+        while (p < text_.size() && IsBareValueChar(text_[p])) ++p;
+        return p;
+    }
+
+    // Moves past quoted text whose first character is at `p`: to just after its closing quote
+    // (`closed` true), or to the line break or the end of the text that cuts it off. \x and ''
+    // are escapes.
+    std::size_t SkipQuotedText(std::size_t p, bool& closed) const {
         const std::size_t end = text_.size();
+        closed = false;
         while (p < end) {
             const char c = text_[p];
             if (c == '\n') return p;
             if (c == '\\') {
-                if (p + 1 < end && text_[p + 1] == '\n') return p + 1;
+                if (p + 1 == end || text_[p + 1] == '\n') return p + 1;
                 p += 2;
             } else if (c == '\'') {
                 if (p + 1 < end && text_[p + 1] == '\'') {
                     p += 2;
                 } else {
+                    closed = true;
                     return p + 1;
                 }
             } else {
@@ -167,23 +258,131 @@ class StatementParser {
         return end;
     }
 
+    // Ends the malformed row whose "(" is at `open` and whose value starting at `valueStart`
+    // went wrong as `scan` says; sets its text and returns where the parse goes on:
+    //  - a "(" in place of a value ends the row before it, and starts the next row;
+    //  - a row that starts its line (the row-per-line layout) ends with its line; the next
+    //    row is the next line that starts with "(" (NextRowLine);
+    //  - a row of a one-line statement ends at the first "),(" after the start of the value,
+    //    which starts the next row; without one before the statement's end (StatementEnd),
+    //    the statement ends.
+    // A row's text never holds a line break: it stops before the first one.
+    std::size_t ResumeAfterFault(std::size_t open, std::size_t valueStart, const ValueScan& scan,
+                                 ParsedRow& row) const {
+        const std::size_t rowStart = open + 1;
+        row.Malformed = true;
+        if (scan.Stop == ValueStop::NewRow) {
+            row.Text = text_.substr(rowStart, scan.At - rowStart);
+            return scan.At;
+        }
+        const std::size_t lineEnd = LineEnd(scan.At);
+        row.Text = WithoutTrailingCr(text_.substr(rowStart, lineEnd - rowStart));
+        // The ";" that ends the faulty row's line ends its statement, unless it stands in a
+        // quoted text that the line break cut off.
+        const bool lineEndsStatement = !scan.InQuotes && EndsWithSemicolon(LineAround(scan.At));
+        if (StartsItsLine(open)) {
+            const std::size_t next =
+                lineEndsStatement ? std::string_view::npos : NextRowLine(lineEnd);
+            row.StatementGoesOn = next != std::string_view::npos;
+            return row.StatementGoesOn ? next : lineEnd;
+        }
+        const std::size_t statementEnd = lineEndsStatement ? lineEnd : StatementEnd(lineEnd);
+        const std::size_t separator = text_.substr(0, statementEnd).find(kRowSeparator, valueStart);
+        if (separator == std::string_view::npos) {
+            row.StatementGoesOn = false;
+            return statementEnd;
+        }
+        const std::size_t next = separator + kRowSeparator.size() - 1;
+        if (next <= lineEnd) row.Text = text_.substr(rowStart, next - rowStart);  // to the ","
+        return next;
+    }
+
+    // The position of the line break that ends the line holding `p`, or the end of the text.
+    std::size_t LineEnd(std::size_t p) const { return std::min(text_.find('\n', p), text_.size()); }
+
+    // The whole line that holds `p`, without its line break.
+    std::string_view LineAround(std::size_t p) const {
+        const std::size_t before = p == 0 ? std::string_view::npos : text_.rfind('\n', p - 1);
+        const std::size_t start = before == std::string_view::npos ? 0 : before + 1;
+        return text_.substr(start, LineEnd(p) - start);
+    }
+
+    // Whether only blanks stand between the start of its line and `p`.
+    bool StartsItsLine(std::size_t p) const {
+        while (p > 0 && (text_[p - 1] == ' ' || text_[p - 1] == '\t')) --p;
+        return p == 0 || text_[p - 1] == '\n';
+    }
+
+    // Whether a line after a faulty row ends the statement: it ends with ";" or holds a
+    // statement prefix.
+    bool EndsStatement(std::string_view line) const {
+        return EndsWithSemicolon(line) ||
+               line.find(profile_.StatementPrefix) != std::string_view::npos;
+    }
+
+    // The "(" of the first line after the line break at `lineBreak` that starts with one, or
+    // npos when the statement ends first (EndsStatement) or the text ends.
+    std::size_t NextRowLine(std::size_t lineBreak) const {
+        while (lineBreak < text_.size()) {
+            const std::size_t lineStart = lineBreak + 1;
+            lineBreak = LineEnd(lineStart);
+            const std::string_view line = text_.substr(lineStart, lineBreak - lineStart);
+            const std::size_t first = line.find_first_not_of(" \t");
+            if (first != std::string_view::npos && line[first] == '(') return lineStart + first;
+            if (EndsStatement(line)) return std::string_view::npos;
+        }
+        return std::string_view::npos;
+    }
+
+    // Where a one-line statement broken at the line break `lineBreak` ends: at the end of the
+    // first later line that ends with ";", before a line that holds a statement prefix, or at
+    // the end of the text.
+    std::size_t StatementEnd(std::size_t lineBreak) const {
+        while (lineBreak < text_.size()) {
+            const std::size_t lineStart = lineBreak + 1;
+            lineBreak = LineEnd(lineStart);
+            const std::string_view line = text_.substr(lineStart, lineBreak - lineStart);
+            if (line.find(profile_.StatementPrefix) != std::string_view::npos) return lineStart;
+            if (EndsWithSemicolon(line)) return lineBreak;
+        }
+        return text_.size();
+    }
+
+    static bool EndsWithSemicolon(std::string_view line) {
+        const std::size_t last = line.find_last_not_of(" \t\r");
+        return last != std::string_view::npos && line[last] == ';';
+    }
+
+    static std::string_view WithoutTrailingCr(std::string_view text) {
+        if (!text.empty() && text.back() == '\r') text.remove_suffix(1);
+        return text;
+    }
+
     static std::string_view DayText(const ParsedRow& row) {
         if (!row.HasDate || row.DatePiece.size() < 2) return {};
         return row.DatePiece.substr(1, 10);
     }
 
-    bool ShouldStore(std::span<const double> values, std::string_view day) const {
-        if (!allDays_) return day == dayFilter_;
-        if (!profile_.RowFilter) return true;
-        const auto index = static_cast<std::size_t>(profile_.RowFilter->ValueIndex);
-        return index >= values.size() || profile_.RowFilter->Accepts(values[index]);
-    }
-
-    void Commit(const ParsedRow& row, LoadSummary& summary) {
+    // What becomes of a well-formed row; counts the rows past the capacity.
+    RowFate Decide(std::span<const double> values, std::string_view day,
+                   LoadSummary& summary) const {
+        if (!allDays_) {
+            if (day != dayFilter_) return RowFate::OtherDay;
+        } else if (profile_.RowFilter) {
+            const auto index = static_cast<std::size_t>(profile_.RowFilter->ValueIndex);
+            if (index < values.size() && !profile_.RowFilter->Accepts(values[index])) {
+                return RowFate::LeftOutByRowFilter;
+            }
+        }
         if (stored_ >= store_.Capacity()) {
             ++summary.RowsDropped;
-            return;
+            return RowFate::PastCapacity;
         }
+        return RowFate::Stored;
+    }
+
+    // Stores the row whose values are already in the next slot: gives it its timestamp.
+    void Commit(const ParsedRow& row) {
         ++stored_;
         if (!row.HasDate) {
             store_.SetTimestamp(stored_, {});
@@ -207,12 +406,13 @@ class StatementParser {
     int stored_ = 0;
 };
 
+// Loads `text`. A non-empty `readError` marks a file that could not be read, whatever the text.
 LoadSummary LoadText(const TelemetryProfile& profile, RecordStore& store,
                      std::shared_ptr<const DumpText> text, std::string_view dayFilter,
-                     LoadListener& listener) {
+                     LoadListener& listener, std::string_view readError = {}) {
     LoadSummary summary;
-    summary.FileRead = text->WasRead();
-    summary.ReadError = text->Error();
+    summary.FileRead = text->WasRead() && readError.empty();
+    summary.ReadError = readError.empty() ? text->Error() : std::string(readError);
     summary.Text = std::move(text);
     StatementParser(profile, store, summary.Text->View(), dayFilter, listener).Run(summary);
     listener.OnLoadFinished(summary);
@@ -225,7 +425,15 @@ LoadSummary LoadSqlDump(const TelemetryProfile& profile, RecordStore& store,
                         const std::string& path, std::string_view dayFilter,
                         LoadListener& listener) {
     listener.OnLoadStarted();
-    return LoadText(profile, store, DumpText::ReadFile(path), dayFilter, listener);
+    std::shared_ptr<const DumpText> text;
+    try {
+        text = DumpText::ReadFile(path);
+    } catch (const std::bad_alloc&) {
+        // The file's text is gone with the failed allocation: load an empty one instead.
+        return LoadText(profile, store, DumpText::FromString({}), dayFilter, listener,
+                        kTooLargeForMemory);
+    }
+    return LoadText(profile, store, std::move(text), dayFilter, listener);
 }
 
 LoadSummary LoadSqlDumpText(const TelemetryProfile& profile, RecordStore& store,

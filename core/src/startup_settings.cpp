@@ -1,6 +1,12 @@
 #include "kelvra/startup_settings.h"
 
-#include <cstdio>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstddef>
+#include <cstdint>
 #include <string>
 
 namespace kelvra {
@@ -41,16 +47,33 @@ void ApplySettingsLine(std::string_view line, StartupSettings& settings) {
     }
 }
 
-// The whole file, or nothing when it can't be opened or read through.
+// A settings file is a few lines; anything larger is not one.
+constexpr std::size_t kMaxSettingsFileSize = std::size_t{1} << 20;
+
+// The whole file, or false when it can't be opened or read through, is not a regular file
+// (a FIFO, a device such as /dev/zero, a folder) or is larger than kMaxSettingsFileSize.
+// O_NONBLOCK keeps the open of a FIFO without a writer from waiting for one.
 bool ReadWholeFile(const std::string& path, std::string& text) {
-    std::FILE* file = std::fopen(path.c_str(), "rb");
-    if (file == nullptr) return false;
+    const int file = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (file < 0) return false;
+    struct stat status {};
+    bool ok = ::fstat(file, &status) == 0 && S_ISREG(status.st_mode) &&
+              static_cast<std::uint64_t>(status.st_size) <= kMaxSettingsFileSize;
+    // Read one byte past the cap, so that a file that grew since fstat is still refused.
     char buffer[8192];
-    std::size_t count = 0;
-    while ((count = std::fread(buffer, 1, sizeof buffer, file)) > 0) text.append(buffer, count);
-    const bool readThrough = std::ferror(file) == 0;
-    std::fclose(file);
-    return readThrough;
+    while (ok) {
+        const ssize_t count = ::read(file, buffer, sizeof buffer);
+        if (count == 0) break;
+        if (count < 0) {
+            ok = errno == EINTR;
+            continue;
+        }
+        text.append(buffer, static_cast<std::size_t>(count));
+        ok = text.size() <= kMaxSettingsFileSize;
+    }
+    ::close(file);
+    if (!ok) text.clear();
+    return ok;
 }
 
 }  // namespace

@@ -9,7 +9,7 @@
 namespace kelvra {
 namespace {
 
-constexpr std::string_view kBanner = "Kelvra Telemetry Decoder - TLM snapshot";
+constexpr std::string_view kBanner = "Kelvra Telemetry Decoder - TLM snapshot report";
 constexpr std::size_t kRuleLength = 51;
 constexpr std::string_view kColumnSeparator = " |  ";
 
@@ -71,13 +71,20 @@ std::string TlmSingleLine(const TelemetryProfile& profile, const std::vector<std
     return line;
 }
 
+std::string TlmBanner(std::string_view timestamp) {
+    std::string banner(kBanner);
+    if (!timestamp.empty()) banner.append(" - ").append(timestamp);
+    return banner;
+}
+
 std::string WriteTlmReport(const TelemetryProfile& profile,
-                           const std::vector<std::string>& valueTexts, std::string_view inputPath) {
+                           const std::vector<std::string>& valueTexts, std::string_view timestamp,
+                           std::string_view inputPath) {
     if (inputPath.empty()) return std::string(kNoInputFile);
     const std::string path = ExportFilePath(inputPath, ".tlm");
 
     TextFileWriter writer(path);
-    writer.WriteLine(kBanner);
+    writer.WriteLine(TlmBanner(timestamp));
     writer.WriteLine(std::string(kRuleLength, '='));
     writer.WriteLine("");
     int field = 0;

@@ -12,6 +12,10 @@ struct RecordedRow {
     std::int64_t Number;
     std::string Text;
     std::string Day;
+    // From OnRowFate; `FateCalls` counts its calls for this row.
+    RowFate Fate = RowFate::Stored;
+    int Slot = -1;
+    int FateCalls = 0;
 };
 
 class LoadRecorder : public LoadListener {
@@ -23,6 +27,16 @@ class LoadRecorder : public LoadListener {
         events.push_back("row");
         rows.push_back({number, std::string(text), std::string(day)});
     }
+    // Kept with the row just read; a fate for any other row is counted as out of order.
+    void OnRowFate(std::int64_t number, RowFate fate, int slot) override {
+        if (rows.empty() || rows.back().Number != number) {
+            ++fatesOutOfOrder;
+            return;
+        }
+        rows.back().Fate = fate;
+        rows.back().Slot = slot;
+        ++rows.back().FateCalls;
+    }
     void OnLoadFinished(const LoadSummary& summary) override {
         events.push_back("finished");
         if (store_ != nullptr) countAtFinish = store_->RecordCount();
@@ -33,6 +47,7 @@ class LoadRecorder : public LoadListener {
     std::vector<RecordedRow> rows;
     int countAtFinish = -1;
     int rowsStoredAtFinish = -1;
+    int fatesOutOfOrder = 0;
 
   private:
     const RecordStore* store_;

@@ -2,8 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -361,6 +366,236 @@ TEST_F(LoaderTest, AVeryLongLineLoadsWithoutTrouble) {
     EXPECT_EQ(store.Value(2, 5), 5);
 }
 
+// ---- Malformed rows: each costs that row only.
+
+// Replaces the first `from` in `text` with `to`.
+std::string Replaced(std::string text, std::string_view from, std::string_view to) {
+    const std::size_t at = text.find(from);
+    if (at != std::string::npos) text.replace(at, from.size(), to);
+    return text;
+}
+
+enum class Layout { OneLine, RowPerLineLf, RowPerLineCrLf };
+
+std::string LayoutName(Layout layout) {
+    switch (layout) {
+        case Layout::OneLine:
+            return "one-line";
+        case Layout::RowPerLineLf:
+            return "row per line, LF";
+        case Layout::RowPerLineCrLf:
+            return "row per line, CR LF";
+    }
+    return {};
+}
+
+std::string Statement(Layout layout, const std::vector<std::string>& rows) {
+    if (layout == Layout::OneLine) return OneLineStatement(rows);
+    return RowPerLineStatement(rows, layout == Layout::RowPerLineLf ? "\n" : "\r\n");
+}
+
+// Rows 1 to 5 of one day; the rows of a malformation case spoil row 3.
+std::vector<std::string> FiveRows() {
+    std::vector<std::string> rows;
+    for (int id = 1; id <= 5; ++id) {
+        rows.push_back(EpsRow(id, "2017-08-30 12:00:0" + std::to_string(id)));
+    }
+    return rows;
+}
+
+TEST_F(LoaderTest, AMalformedRowCostsThatRowOnlyInEitherLayout) {
+    const std::string row3 = FiveRows()[2];  // (3,7,'2017-08-30 12:00:03',0,1,8.5,9.5,...,38.5)
+    const struct {
+        const char* name;
+        std::string badRow;
+        std::vector<std::int64_t> malformed;  // row numbers reported as malformed
+        int rowsRead;
+    } cases[] = {
+        {"stray quote in a number", Replaced(row3, ",9.5,", ",9'5,"), {3}, 5},
+        {"quoted text followed by digits", Replaced(row3, ":03'", ":03'5"), {3}, 5},
+        {"date without its closing quote", Replaced(row3, ":03'", ":03"), {3}, 5},
+        {"date without its opening quote", Replaced(row3, "'2017", "2017"), {3}, 5},
+        {"two values without a comma", Replaced(row3, ",9.5,", ",9.5 1,"), {3}, 5},
+        {"missing closing parenthesis", row3.substr(0, row3.size() - 1), {3}, 5},
+        {"line break inside the row", Replaced(row3, "0,1,", "0,1,\n"), {3}, 5},
+        {"quoted text cut by a line break", Replaced(row3, ",9.5,", ",'ab\ncd',"), {3}, 5},
+        // The "(" starts a row of its own: 8.5,9.5,... whose OBC value 12.5 keeps it out.
+        {"a \"(\" where a value should start", Replaced(row3, "0,1,", "0,1,("), {3}, 6},
+    };
+    for (const Layout layout : {Layout::OneLine, Layout::RowPerLineLf, Layout::RowPerLineCrLf}) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(LayoutName(layout) + ": " + c.name);
+            std::vector<std::string> rows = FiveRows();
+            rows[2] = c.badRow;
+            const auto summary = Load(kDumpHead + Statement(layout, rows) + kDumpTail);
+
+            ASSERT_EQ(store.RecordCount(), 4);
+            for (int slot = 1; slot <= 4; ++slot) {
+                EXPECT_EQ(store.Value(slot, 0), slot < 3 ? slot : slot + 1) << "slot " << slot;
+            }
+            EXPECT_EQ(store.Timestamp(3), "2017-08-30 12:00:04 UTC");
+            EXPECT_EQ(store.Value(4, 35), 40.5) << "the last row is whole";
+
+            ASSERT_EQ(recorder.rows.size(), static_cast<std::size_t>(c.rowsRead));
+            EXPECT_EQ(summary.RowsRead, c.rowsRead);
+            std::vector<std::int64_t> malformed;
+            for (std::size_t i = 0; i < recorder.rows.size(); ++i) {
+                const auto& row = recorder.rows[i];
+                EXPECT_EQ(row.Number, static_cast<std::int64_t>(i) + 1) << "numbers run on";
+                EXPECT_EQ(row.FateCalls, 1) << "row " << row.Number;
+                if (row.Fate == RowFate::Malformed) {
+                    malformed.push_back(row.Number);
+                    EXPECT_EQ(row.Slot, 0);
+                }
+            }
+            EXPECT_EQ(recorder.fatesOutOfOrder, 0);
+            EXPECT_EQ(malformed, c.malformed);
+            EXPECT_EQ(summary.RowsMalformed, static_cast<std::int64_t>(c.malformed.size()));
+            EXPECT_EQ(summary.FirstMalformedRow, c.malformed.front());
+            EXPECT_EQ(summary.RowsStored, 4);
+
+            // The malformed row's text is its own: no line break, nothing of row 4.
+            const std::string& text = recorder.rows[2].Text;
+            EXPECT_EQ(text.substr(0, 4), "3,7,");
+            EXPECT_EQ(text.find_first_of("\r\n"), std::string::npos) << text;
+            EXPECT_EQ(text.find("4,7,"), std::string::npos) << text;
+            EXPECT_EQ(recorder.rows[3].Text.substr(0, 4), c.rowsRead == 6 ? "8.5," : "4,7,");
+        }
+    }
+}
+
+TEST_F(LoaderTest, EachRowTellsItsFateAndSlot) {
+    std::vector<std::string> rows = {
+        EpsRow(1, "2017-08-30 12:00:01"),
+        EpsRow(2, "2017-08-30 12:00:02", 3),  // held back by the row filter
+        Replaced(EpsRow(3, "2017-08-30 12:00:03"), ",9.5,", ",9'5,"),
+        EpsRow(4, "2017-08-31 12:00:04"),
+    };
+    for (int id = 5; id < 1005; ++id) rows.push_back(EpsRow(id, "2017-08-30 12:00:00"));
+    const std::string text = OneLineStatement(rows);
+
+    auto summary = Load(text);
+    EXPECT_EQ(recorder.rows[0].Fate, RowFate::Stored);
+    EXPECT_EQ(recorder.rows[0].Slot, 1);
+    EXPECT_EQ(recorder.rows[1].Fate, RowFate::LeftOutByRowFilter);
+    EXPECT_EQ(recorder.rows[1].Slot, 0);
+    EXPECT_EQ(recorder.rows[2].Fate, RowFate::Malformed);
+    EXPECT_EQ(recorder.rows[3].Fate, RowFate::Stored);
+    EXPECT_EQ(recorder.rows[3].Slot, 2);
+    EXPECT_EQ(recorder.rows.back().Fate, RowFate::PastCapacity);
+    EXPECT_EQ(recorder.rows.back().Slot, 0);
+    EXPECT_EQ(summary.RowsDropped, 2);
+    EXPECT_EQ(summary.RowsMalformed, 1);
+
+    summary = Load(text, "2017-08-30");  // a malformed row of the day is still malformed
+    EXPECT_EQ(recorder.rows[1].Fate, RowFate::Stored);
+    EXPECT_EQ(recorder.rows[2].Fate, RowFate::Malformed);
+    EXPECT_EQ(recorder.rows[3].Fate, RowFate::OtherDay);
+    EXPECT_EQ(recorder.rows[3].Slot, 0);
+    EXPECT_EQ(summary.FirstMalformedRow, 3);
+    EXPECT_EQ(store.Value(3, 0), 5) << "slots follow on without a gap";
+    for (const auto& row : recorder.rows) EXPECT_EQ(row.FateCalls, 1) << row.Number;
+}
+
+// A faulty last row must neither end the load nor run on into what follows the statement:
+// the next statement of the table is read, a statement of another table is not.
+TEST_F(LoaderTest, AMalformedLastRowEndsItsStatementOnly) {
+    const std::string adcs =
+        "INSERT INTO `ADCS` VALUES\n(90,7,'2017-08-30 12:00:00',0,1),\n"
+        "(91,7,'2017-08-30 12:00:00',0,1);\n";
+    const std::vector<std::string> second = {EpsRow(6, "2017-08-30 12:01:00"),
+                                             EpsRow(7, "2017-08-30 12:01:01")};
+    const struct {
+        const char* name;
+        std::string lastRow;
+    } faults[] = {
+        {"stray quote", Replaced(EpsRow(5, "2017-08-30 12:00:05"), ",11.5,", ",11'5,")},
+        {"unclosed quote", Replaced(EpsRow(5, "2017-08-30 12:00:05"), ",11.5,", ",'11.5,")},
+        {"missing parenthesis", EpsRow(5, "2017-08-30 12:00:05").substr(0, 50)},
+    };
+    for (const Layout layout : {Layout::OneLine, Layout::RowPerLineLf}) {
+        for (const auto& fault : faults) {
+            SCOPED_TRACE(LayoutName(layout) + ": " + fault.name);
+            std::vector<std::string> first = FiveRows();
+            first[4] = fault.lastRow;
+            const auto summary = Load(kDumpHead + Statement(layout, first) + kDumpTail + adcs +
+                                      "LOCK TABLES `EPS` WRITE;\n" + Statement(layout, second));
+            EXPECT_EQ(summary.Statements, 2);
+            EXPECT_EQ(summary.RowsRead, 7);
+            EXPECT_EQ(summary.RowsMalformed, 1);
+            EXPECT_EQ(summary.FirstMalformedRow, 5);
+            ASSERT_EQ(store.RecordCount(), 6);
+            EXPECT_EQ(store.Value(5, 0), 6);
+            EXPECT_EQ(store.Value(6, 0), 7);
+        }
+    }
+}
+
+// A dump cut off inside a row and written on at once with the next statement (an interrupted
+// dump appended to): the next statement is read from its start.
+TEST_F(LoaderTest, AStatementCutOffInARowEndsBeforeTheNextStatement) {
+    for (const std::string cut : {"(3,7,'2017-08-30 12:00:03',0,1,'ab\n", "(3,7,'2017\n"}) {
+        SCOPED_TRACE(cut);
+        const std::string text =
+            std::string(kEpsPrefix) + " " + EpsRow(1, "2017-08-30 12:00:01") + "," + cut +
+            OneLineStatement({EpsRow(4, "2017-08-30 12:00:04"), EpsRow(5, "2017-08-30 12:00:05")});
+        const auto summary = Load(text);
+        EXPECT_EQ(summary.Statements, 2);
+        EXPECT_EQ(summary.RowsMalformed, 1);
+        ASSERT_EQ(store.RecordCount(), 3);
+        EXPECT_EQ(store.Value(2, 0), 4);
+        EXPECT_EQ(store.Value(3, 0), 5);
+    }
+}
+
+// Forms that dumps write are no faults: quoted texts holding "),(", "," or quotes, NULL,
+// binary and hex literals, blanks around values.
+TEST_F(LoaderTest, ValuesOfRealDumpsAreNotMalformed) {
+    const std::vector<std::string> rows = {
+        "(1,7,'2017-08-30 12:00:01',0,1,'a),(b',NULL,'it\\'s','x,y','say ''hi''',-1.5e3)",
+        "( 2 , 7 ,'2017-08-30 12:00:02', 0 , 1 , _binary 'z),(' , X'0A' , 0x1F , b'1' , 9 )",
+        "(3,7,'2017-08-30 12:00:03',0,1,_utf8mb4'q',N'\\\\',-.5,+2,'')",
+    };
+    for (const Layout layout : {Layout::OneLine, Layout::RowPerLineLf, Layout::RowPerLineCrLf}) {
+        SCOPED_TRACE(LayoutName(layout));
+        const auto summary = Load(Statement(layout, rows));
+        EXPECT_EQ(summary.RowsMalformed, 0);
+        EXPECT_EQ(summary.FirstMalformedRow, 0);
+        ASSERT_EQ(store.RecordCount(), 3);
+        EXPECT_EQ(store.Value(1, 10), -1500);
+        EXPECT_EQ(store.Value(2, 0), 2);
+        EXPECT_EQ(store.Value(2, 8), 0) << "b'1' is quoted text";
+        EXPECT_EQ(store.Value(2, 9), 9);
+        EXPECT_EQ(store.Timestamp(2), "2017-08-30 12:00:02 UTC");
+        EXPECT_EQ(store.Value(3, 7), -0.5);
+        ASSERT_EQ(recorder.rows.size(), 3u);
+        EXPECT_EQ(recorder.rows[0].Text, rows[0].substr(1) + ",");
+    }
+}
+
+// Memory that runs out while rows are handed out ends the load without an abort.
+TEST_F(LoaderTest, RunningOutOfMemoryEndsTheLoadAsTooLargeForMemory) {
+    class GreedyListener : public testing::LoadRecorder {
+      public:
+        using LoadRecorder::LoadRecorder;
+        void OnRowRead(std::int64_t number, std::string_view text, std::string_view day) override {
+            if (number == 2) throw std::bad_alloc();
+            LoadRecorder::OnRowRead(number, text, day);
+        }
+    } greedy(&store);
+    const auto summary =
+        LoadSqlDumpText(profile, store,
+                        DumpText::FromString(OneLineStatement({EpsRow(1, "2017-08-30 12:00:01"),
+                                                               EpsRow(2, "2017-08-30 12:00:02"),
+                                                               EpsRow(3, "2017-08-30 12:00:03")})),
+                        kAllDays, greedy);
+    EXPECT_EQ(greedy.events, (std::vector<std::string>{"started", "row", "finished"}));
+    EXPECT_FALSE(summary.FileRead);
+    EXPECT_EQ(summary.ReadError, kTooLargeForMemory);
+    EXPECT_EQ(store.RecordCount(), 1) << "the row stored before stays";
+    EXPECT_EQ(greedy.countAtFinish, 1);
+}
+
 class LoaderFileTest : public LoaderTest {
   protected:
     void SetUp() override {
@@ -411,6 +646,38 @@ TEST_F(LoaderFileTest, UnreadablePathsLoadNothingAndSayWhy) {
         EXPECT_EQ(recorder.events, (std::vector<std::string>{"started", "finished"}));
     }
     EXPECT_FALSE(std::filesystem::exists(folder / "missing.sql")) << "the loader creates no file";
+}
+
+// A file larger than the memory the process may have: an error, never an abort. Run in a child
+// process whose address space is capped. Sanitizers reserve more address space than any cap
+// leaves, so their builds skip this.
+TEST_F(LoaderFileTest, AFileTooLargeForMemoryIsAnErrorNotAnAbort) {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "address space capping does not work under sanitizers";
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer) || \
+    __has_feature(memory_sanitizer)
+    GTEST_SKIP() << "address space capping does not work under sanitizers";
+#endif
+#endif
+    const auto path = folder / "huge.sql";
+    std::ofstream(path, std::ios::binary) << OneLineStatement({EpsRow(1, "2017-08-30 12:00:00")});
+    std::filesystem::resize_file(path, std::uintmax_t{1} << 30);  // sparse: costs no disk
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const auto loadUnderCap = [&] {
+        long pages = 0;
+        std::ifstream("/proc/self/statm") >> pages;
+        const rlim_t cap =
+            static_cast<rlim_t>(pages) * static_cast<rlim_t>(::getpagesize()) + (rlim_t{256} << 20);
+        const rlimit limit{cap, cap};
+        if (::setrlimit(RLIMIT_AS, &limit) != 0) std::_Exit(3);
+        const auto summary = LoadFile(path);
+        const bool told =
+            !summary.FileRead && summary.ReadError.find("memory") != std::string::npos;
+        const bool reported = recorder.events == std::vector<std::string>{"started", "finished"};
+        std::_Exit(told && reported && store.RecordCount() == 0 ? 0 : 1);
+    };
+    EXPECT_EXIT(loadUnderCap(), ::testing::ExitedWithCode(0), "");
 }
 
 }  // namespace

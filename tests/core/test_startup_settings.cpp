@@ -2,7 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
 #include <filesystem>
+#include <functional>
+#include <future>
 #include <string>
 
 #include "scoped_temp_folder.h"
@@ -171,6 +178,42 @@ TEST_F(ReadSettingsFileTest, BinaryFileChangesNothingItCannotParse) {
     const StartupSettings settings = ReadSettingsFile(Folder());
     EXPECT_EQ(settings.ImagePath, Folder() + "/");
     EXPECT_EQ(settings.Screenshot, ScreenshotButton::Unchanged);
+}
+
+// A conf.ini that is not a regular file is never read, nor waited on: a FIFO without a writer
+// blocked the start-up for good, /dev/zero grew memory until the program aborted.
+TEST_F(ReadSettingsFileTest, SettingsThatAreNoRegularFileGiveTheDefaults) {
+    const std::string path = folder_.File("conf.ini");
+    const struct {
+        const char* name;
+        std::function<void()> make;
+    } cases[] = {
+        {"FIFO", [&] { ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0); }},
+        {"link to /dev/zero", [&] { std::filesystem::create_symlink("/dev/zero", path); }},
+        {"link to /dev/urandom", [&] { std::filesystem::create_symlink("/dev/urandom", path); }},
+        {"larger than 1 MiB",
+         [&] { WriteFileBytes(path, "SCREENSHOT=NO\n" + std::string(1 << 20, '#')); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove(path);
+        c.make();
+        auto reading = std::async(std::launch::async, [&] { return ReadSettingsFile(Folder()); });
+        if (reading.wait_for(std::chrono::seconds(10)) != std::future_status::ready) {
+            ADD_FAILURE() << "still waiting after 10 s";
+            // Let a reader stuck in a FIFO go: give it a writer that closes at once.
+            const int writer = ::open(path.c_str(), O_WRONLY | O_NONBLOCK);
+            if (writer >= 0) ::close(writer);
+        }
+        const StartupSettings settings = reading.get();
+        EXPECT_EQ(settings.ImagePath, Folder() + "/");
+        EXPECT_EQ(settings.Screenshot, ScreenshotButton::Unchanged);
+    }
+
+    std::filesystem::remove(path);
+    WriteFileBytes(path, "SCREENSHOT=NO\n" + std::string((1 << 20) - 14, '#'));
+    EXPECT_EQ(ReadSettingsFile(Folder()).Screenshot, ScreenshotButton::Hidden)
+        << "a file of 1 MiB is still read";
 }
 
 }  // namespace

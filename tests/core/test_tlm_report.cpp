@@ -165,14 +165,15 @@ class TlmReportTest : public ::testing::Test {
 TEST_F(TlmReportTest, EpsReportHasBannerRuleBlankAndEighteenPairs) {
     const std::vector<std::string> values = NumberedValues(EpsProfile());
     const std::string output = folder_.File("eps.tlm");
-    EXPECT_EQ(WriteTlmReport(EpsProfile(), values, folder_.File("eps.sql")),
-              output + " has been written");
+    EXPECT_EQ(
+        WriteTlmReport(EpsProfile(), values, "2024-05-20 00:23:00 UTC", folder_.File("eps.sql")),
+        output + " has been written");
 
     const std::string text = ReadFileBytes(output);
     EXPECT_TRUE(text.ends_with("\r\n"));
     const std::vector<std::string> lines = SplitCrLfLines(text);
     ASSERT_EQ(lines.size(), 21u);
-    EXPECT_EQ(lines[0], "Kelvra Telemetry Decoder - TLM snapshot");
+    EXPECT_EQ(lines[0], "Kelvra Telemetry Decoder - TLM snapshot report - 2024-05-20 00:23:00 UTC");
     EXPECT_EQ(lines[1], std::string(51, '='));
     EXPECT_EQ(lines[2], "");
     for (int pair = 0; pair < 18; ++pair) {
@@ -185,7 +186,7 @@ TEST_F(TlmReportTest, EpsReportHasBannerRuleBlankAndEighteenPairs) {
 
 TEST_F(TlmReportTest, AdcsLoneLastFieldGetsALineOfItsOwn) {
     const std::vector<std::string> values = NumberedValues(AdcsProfile());
-    WriteTlmReport(AdcsProfile(), values, folder_.File("adcs.sql"));
+    WriteTlmReport(AdcsProfile(), values, "", folder_.File("adcs.sql"));
     const std::vector<std::string> lines = SplitCrLfLines(ReadFileBytes(folder_.File("adcs.tlm")));
     ASSERT_EQ(lines.size(), 3u + 28u + 1u);
     EXPECT_EQ(lines[30], TlmPairLine(AdcsProfile(), values, 54));
@@ -196,7 +197,7 @@ TEST_F(TlmReportTest, AdcsLoneLastFieldGetsALineOfItsOwn) {
 
 TEST_F(TlmReportTest, HighFreqReportHasFiftyEightPairsAndBlankUnits) {
     const std::vector<std::string> values = NumberedValues(HighFreqProfile());
-    WriteTlmReport(HighFreqProfile(), values, folder_.File("highfreq.sql"));
+    WriteTlmReport(HighFreqProfile(), values, "", folder_.File("highfreq.sql"));
     const std::vector<std::string> lines =
         SplitCrLfLines(ReadFileBytes(folder_.File("highfreq.tlm")));
     ASSERT_EQ(lines.size(), 3u + 58u);
@@ -205,9 +206,10 @@ TEST_F(TlmReportTest, HighFreqReportHasFiftyEightPairsAndBlankUnits) {
 }
 
 TEST_F(TlmReportTest, EmptyValuePanelStillWritesNamesAndUnits) {
-    WriteTlmReport(EpsProfile(), {}, folder_.File("eps.sql"));
+    WriteTlmReport(EpsProfile(), {}, "", folder_.File("eps.sql"));
     const std::vector<std::string> lines = SplitCrLfLines(ReadFileBytes(folder_.File("eps.tlm")));
     ASSERT_EQ(lines.size(), 21u);
+    EXPECT_EQ(lines[0], "Kelvra Telemetry Decoder - TLM snapshot report") << "no time, no dash";
     // Fields 8 and 9: "Battery Volt" in mV and "In Curr 1" in mA, values blank.
     EXPECT_EQ(lines[3 + 4], "Battery Volt" + Spaces(20) + Spaces(10) + "mV" + Spaces(8) + " |  " +
                                 "In Curr 1" + Spaces(23) + Spaces(10) + "mA" + Spaces(6));
@@ -215,8 +217,8 @@ TEST_F(TlmReportTest, EmptyValuePanelStillWritesNamesAndUnits) {
 
 TEST_F(TlmReportTest, ASecondReportReplacesTheFirst) {
     const std::string input = folder_.File("eps.sql");
-    WriteTlmReport(EpsProfile(), NumberedValues(EpsProfile()), input);
-    WriteTlmReport(EpsProfile(), {}, input);
+    WriteTlmReport(EpsProfile(), NumberedValues(EpsProfile()), "", input);
+    WriteTlmReport(EpsProfile(), {}, "", input);
     const std::string text = ReadFileBytes(folder_.File("eps.tlm"));
     EXPECT_EQ(text.find("0.00"), std::string::npos);
     EXPECT_EQ(SplitCrLfLines(text).size(), 21u);
@@ -224,25 +226,25 @@ TEST_F(TlmReportTest, ASecondReportReplacesTheFirst) {
 }
 
 TEST_F(TlmReportTest, EmptyInputPathWritesNothing) {
-    EXPECT_EQ(WriteTlmReport(EpsProfile(), {}, ""), "no input file");
+    EXPECT_EQ(WriteTlmReport(EpsProfile(), {}, "", ""), "no input file");
     EXPECT_FALSE(std::filesystem::exists(".tlm"));
 }
 
 TEST_F(TlmReportTest, Fault9ReportNamedAfterTheFileNotTheFolder) {
     std::filesystem::create_directory(folder_.Path() / "tlm.2017");
     const std::string output = folder_.File("tlm.2017/adcs.tlm");
-    EXPECT_EQ(WriteTlmReport(AdcsProfile(), {}, folder_.File("tlm.2017/adcs.2017-08-30.sql")),
+    EXPECT_EQ(WriteTlmReport(AdcsProfile(), {}, "", folder_.File("tlm.2017/adcs.2017-08-30.sql")),
               output + " has been written");
     EXPECT_TRUE(std::filesystem::is_regular_file(output));
 }
 
 TEST_F(TlmReportTest, Fault10UnwritableFolderIsReportedAndOldFileKept) {
     WriteFileBytes(folder_.File("plain"), "not a folder");
-    EXPECT_EQ(WriteTlmReport(EpsProfile(), {}, folder_.File("plain/eps.sql")),
+    EXPECT_EQ(WriteTlmReport(EpsProfile(), {}, "", folder_.File("plain/eps.sql")),
               folder_.File("plain/eps.tlm") + " could not be written: Not a directory");
 
     std::filesystem::create_directories(folder_.Path() / "eps.tlm" / "inside");
-    const std::string status = WriteTlmReport(EpsProfile(), {}, folder_.File("eps.sql"));
+    const std::string status = WriteTlmReport(EpsProfile(), {}, "", folder_.File("eps.sql"));
     EXPECT_TRUE(status.starts_with(folder_.File("eps.tlm") + " could not be written: ")) << status;
     EXPECT_TRUE(std::filesystem::is_directory(folder_.Path() / "eps.tlm" / "inside"));
 }

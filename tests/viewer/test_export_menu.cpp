@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QDir>
 #include <QFile>
+#include <QLabel>
 #include <QLineEdit>
 #include <QScrollBar>
 #include <QTest>
@@ -103,6 +104,10 @@ void ExportMenuTest::tlmReportOfShownRecord() {
 
     const QList<QByteArray> lines = LinesOf(tlm);
     QCOMPARE(lines.size(), 21);
+    // The banner names the shown record's time, as its label shows it.
+    const QByteArray shownTime = viewer.Find<QLabel>(QStringLiteral("Label3"))->text().toUtf8();
+    QVERIFY(shownTime.endsWith(" UTC"));
+    QCOMPARE(lines[0], "Kelvra Telemetry Decoder - TLM snapshot report - " + shownTime + '\r');
     QCOMPARE(lines[1], QByteArray(51, '=') + '\r');
     QCOMPARE(lines[2], QByteArray("\r"));
     // The pair (12, 13) as the value boxes show record 7.

@@ -16,13 +16,16 @@ namespace kelvra {
 // day text equals it.
 inline constexpr std::string_view kAllDays = "all days";
 
+// The ReadError of a load that ran out of memory: the file is too large to be loaded.
+inline constexpr std::string_view kTooLargeForMemory = "file too large for memory";
+
 struct LoadSummary {
-    bool FileRead = false;         // false: the file could not be opened or read
-    std::string ReadError;         // why, when FileRead is false
-    int Statements = 0;            // statements of the table found
-    std::int64_t RowsRead = 0;     // rows reported through OnRowRead
-    int RowsStored = 0;            // records stored, equal to the store's RecordCount
-    std::int64_t RowsDropped = 0;  // rows that would have been stored past Capacity
+    bool FileRead = false;               // false: the file could not be opened or read
+    std::string ReadError;               // why, when FileRead is false
+    int Statements = 0;                  // statements of the table found
+    std::int64_t RowsRead = 0;           // rows reported through OnRowRead
+    int RowsStored = 0;                  // records stored, equal to the store's RecordCount
+    std::int64_t RowsDropped = 0;        // rows that would have been stored past Capacity
     std::int64_t RowsMalformed = 0;      // rows reported but not stored because malformed
     std::int64_t FirstMalformedRow = 0;  // row number of the first of them; 0 when none
     // The file's text. The row texts and day texts handed to OnRowRead point into it: keep
@@ -68,10 +71,21 @@ class LoadListener {
 //  - a `dayFilter` of kAllDays stores every row the profile's RowFilter accepts; any other
 //    text stores every row whose day text equals it (no RowFilter);
 //  - rows that would go past Capacity are reported but not stored (counted as dropped);
-//  - a row cut off by a line break or the end of the file is reported but not stored;
+//  - a malformed row is reported but not stored, and costs that row only. A row is malformed
+//    when a line break or the end of the text cuts it off (an unclosed quoted text, say),
+//    when a value is followed by neither "," nor ")" (81'25, or '...'5), or when a "(" stands
+//    where a value should start. The parse goes on with the next row: a "(" in place of a
+//    value starts it; in the row-per-line layout (a row's "(" first on its line) it is the
+//    next line that starts with "("; in a one-line statement it starts at the first "),(" on
+//    the line after the start of the value that went wrong. Without such a next row the
+//    statement ends. Quoted texts may hold any character but a line break (\x and '' are
+//    escapes), so "),(", "(" or "," inside them cut nothing;
 //  - a stored slot is written whole: values the row doesn't reach become 0.
 // Sets the store's RecordCount to the number of records stored (0 when the file can't be
-// read or holds no statement). Never throws for bad input and never stops early.
+// read or holds no statement). Never throws for bad input and never stops early. Memory that
+// runs out (a file too large to be held, or a listener whose copies fill the memory) throws
+// nothing either: the summary then says FileRead false and ReadError kTooLargeForMemory, and
+// OnLoadStarted and OnLoadFinished are reported as always.
 LoadSummary LoadSqlDump(const TelemetryProfile& profile, RecordStore& store,
                         const std::string& path, std::string_view dayFilter,
                         LoadListener& listener);

@@ -21,7 +21,9 @@ struct StartupSettings {
 StartupSettings ParseSettingsText(std::string_view text, StartupSettings defaults);
 
 // Reads `programFolder`/conf.ini. Defaults: ImagePath = programFolder followed by "/",
-// Screenshot = Unchanged. A missing or unreadable file gives the defaults. Never fails.
+// Screenshot = Unchanged. A missing or unreadable file gives the defaults, and so does one that
+// is not a regular file (a FIFO, a device, a folder: never waited on or read) or is larger than
+// 1 MiB. Never fails and never blocks.
 StartupSettings ReadSettingsFile(std::string_view programFolder);
 
 }  // namespace kelvra

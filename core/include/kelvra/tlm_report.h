@@ -19,12 +19,19 @@ std::string TlmPairLine(const TelemetryProfile& profile, const std::vector<std::
 std::string TlmSingleLine(const TelemetryProfile& profile, const std::vector<std::string>& values,
                           int field);
 
-// Writes ExportFilePath(inputPath, ".tlm"): a banner line, 51 "=", an empty line, then one
-// pair line for fields (0,1), (2,3) ... and, for a profile with an odd number of fields, a
-// line of the last field alone. `valueTexts` holds the value panel's text of each field in
-// field order (missing entries count as empty). Every line ends with CR LF; the file is
-// replaced atomically. Returns the status text as WriteCsvExport does.
+// The report's first line: "Kelvra Telemetry Decoder - TLM snapshot report", followed by " - "
+// and `timestamp` unless that is empty.
+std::string TlmBanner(std::string_view timestamp);
+
+// Writes ExportFilePath(inputPath, ".tlm"): the banner line (TlmBanner), 51 "=", an empty
+// line, then one pair line for fields (0,1), (2,3) ... and, for a profile with an odd number
+// of fields, a line of the last field alone. `valueTexts` holds the value panel's text of each
+// field in field order (missing entries count as empty); `timestamp` is the shown record's
+// date and time as shown ("2024-05-20 00:23:00 UTC"), empty when no record is shown. Every
+// line ends with CR LF; the file is replaced atomically. Returns the status text as
+// WriteCsvExport does.
 std::string WriteTlmReport(const TelemetryProfile& profile,
-                           const std::vector<std::string>& valueTexts, std::string_view inputPath);
+                           const std::vector<std::string>& valueTexts, std::string_view timestamp,
+                           std::string_view inputPath);
 
 }  // namespace kelvra
