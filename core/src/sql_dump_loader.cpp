@@ -2,10 +2,20 @@
 
 #include <algorithm>
 #include <cstring>
+#include <limits>
 #include <new>
+#include <optional>
+#include <system_error>
+#include <thread>
 #include <vector>
 
+#if defined(__linux__)
+#include <sched.h>
+#endif
+
+#include "common_row_parser.h"
 #include "number_scan.h"
+#include "rows_ahead.h"
 
 namespace kelvra {
 namespace {
@@ -13,6 +23,8 @@ namespace {
 constexpr std::string_view kUtcSuffix = " UTC";
 // Where a one-line statement goes on after a malformed row: the next row's "(".
 constexpr std::string_view kRowSeparator = "),(";
+// From this size on, the later half of a statement is read on a second thread.
+constexpr std::size_t kReadAheadMinimumBytes = std::size_t{4} << 20;
 
 // Blanks inside a row. A CR belongs to the line break after it and counts as a blank.
 bool IsBlank(char c) {
@@ -116,9 +128,22 @@ class StatementParser {
     // Parses the rows that follow a statement prefix at `p`; returns where the statement ends.
     std::size_t ParseStatement(std::size_t p, LoadSummary& summary) {
         const std::size_t end = text_.size();
+        while (p < end && IsBlankOrLineBreak(text_[p])) ++p;
+        ReadAhead ahead;
+        StartReadAhead(p, ahead);
         for (;;) {
             while (p < end && IsBlankOrLineBreak(text_[p])) ++p;
             if (p == end || text_[p] != '(') break;
+            // Where the rows read ahead begin, or before a slot they may have taken: take them
+            // over if this parse came to exactly their first row, else go on alone.
+            if (ahead.Thread.joinable() && (p >= ahead.Start || stored_ >= ahead.SlotLimit)) {
+                ahead.Thread.join();
+                if (p == ahead.Start && TakeOver(ahead, summary)) {
+                    if (ahead.Result.StatementEnded) return ahead.Result.Stop;
+                    p = ahead.Result.Stop;
+                    continue;
+                }
+            }
 
             std::span<double> values = NextSlotValues();
             ParsedRow row;
@@ -148,6 +173,97 @@ class StatementParser {
         return p;
     }
 
+    // Rows read ahead on a second thread (rows_ahead.h), from Start on.
+    struct ReadAhead {
+        std::size_t Start = std::string_view::npos;
+        int SlotLimit = std::numeric_limits<int>::max();  // slots after it are the thread's
+        std::optional<int> DirectBase;
+        detail::AheadResult Result;
+        // Joined before the result is read; when dropped unread, told to stop and joined.
+        std::jthread Thread;
+    };
+
+    // Starts reading the later half of a large statement whose first row's "(" is at `first`
+    // on a second thread, when a second core is there to run it.
+    void StartReadAhead(std::size_t first, ReadAhead& ahead) {
+        if (first >= text_.size() || text_[first] != '(' || UsableCores() < 2) return;
+        // A one-line statement ends with its line; rows on lines of their own run on.
+        const std::size_t regionEnd = StartsItsLine(first) ? text_.size() : LineEnd(first);
+        if (regionEnd - first < kReadAheadMinimumBytes) return;
+        const std::size_t start =
+            detail::FindRowStart(text_, first + (regionEnd - first) / 2, regionEnd);
+        if (start == std::string_view::npos) return;
+        ahead.Start = start;
+        if (allDays_ && !profile_.RowFilter) {
+            // Every common row is stored: the rows before `start` take the slots up to it.
+            const std::int64_t rowsBefore = 1 + detail::CountRowStarts(text_, first, start);
+            if (stored_ + rowsBefore < store_.Capacity()) {
+                ahead.DirectBase = static_cast<int>(stored_ + rowsBefore);
+                ahead.SlotLimit = *ahead.DirectBase;
+            }
+        }
+        try {
+            ahead.Thread = std::jthread([this, &result = ahead.Result, start,
+                                         base = ahead.DirectBase](std::stop_token stop) {
+                result = detail::ReadRowsAhead(profile_, store_, text_, start, dayFilter_, allDays_,
+                                               base, stop);
+            });
+        } catch (const std::system_error&) {
+            ahead.Start = std::string_view::npos;  // no thread to be had: read alone
+            ahead.SlotLimit = std::numeric_limits<int>::max();
+        }
+    }
+
+    // Reports the rows read ahead, in order, and stores those wanted, as the rows read here
+    // would have been. False, touching nothing, when they can't be used: this parse must then
+    // read them itself.
+    bool TakeOver(ReadAhead& ahead, LoadSummary& summary) {
+        const detail::AheadResult& result = ahead.Result;
+        if (result.Failed || (ahead.DirectBase && stored_ != *ahead.DirectBase)) return false;
+        const auto width = static_cast<std::size_t>(store_.RecordWidth());
+        std::size_t kept = 0;  // wanted rows whose values the result holds
+        for (const detail::AheadRow& ahead_row : result.Rows) {
+            ++summary.RowsRead;
+            const std::string_view datePiece =
+                text_.substr(ahead_row.DateStart, ahead_row.DateLength);
+            ParsedRow row;
+            row.HasDate = ahead_row.HasDate;
+            if (row.HasDate) row.DatePiece = datePiece;
+            listener_.OnRowRead(summary.RowsRead,
+                                text_.substr(ahead_row.TextStart, ahead_row.TextLength),
+                                DayText(row));
+            RowFate fate = allDays_ ? RowFate::LeftOutByRowFilter : RowFate::OtherDay;
+            if (ahead_row.Wanted) {
+                if (stored_ >= store_.Capacity()) {
+                    ++summary.RowsDropped;
+                    fate = RowFate::PastCapacity;
+                } else {
+                    if (!ahead.DirectBase) {
+                        std::copy_n(
+                            result.Values.begin() + static_cast<std::ptrdiff_t>(kept * width),
+                            width, store_.MutableValues(stored_ + 1).begin());
+                        ++kept;
+                        Commit(row);
+                    } else {
+                        ++stored_;  // values and timestamp are in place
+                    }
+                    fate = RowFate::Stored;
+                }
+            }
+            listener_.OnRowFate(summary.RowsRead, fate, fate == RowFate::Stored ? stored_ : 0);
+        }
+        return true;
+    }
+
+    // The cores this process may run on.
+    static int UsableCores() {
+#if defined(__linux__)
+        cpu_set_t cores;
+        if (sched_getaffinity(0, sizeof cores, &cores) == 0) return CPU_COUNT(&cores);
+#endif
+        return static_cast<int>(std::thread::hardware_concurrency());
+    }
+
     // The values of the slot the next stored row goes to, or a scratch record once the store
     // is full (such rows are still parsed: the row filter and the day need their values).
     std::span<double> NextSlotValues() {
@@ -161,6 +277,14 @@ class StatementParser {
     // goes on (ResumeAfterFault).
     std::size_t ParseRow(std::size_t open, std::span<double> values, ParsedRow& row) {
         const std::size_t rowStart = open + 1;
+        detail::CommonRow common;
+        if (detail::ParseCommonRow(text_, open, values, profile_.DateColumn, common)) {
+            if (common.HasDate) {
+                row.DatePiece = text_.substr(common.DateStart, common.DateEnd - common.DateStart);
+                row.HasDate = true;
+            }
+            return FinishRow(rowStart, common.End, row);
+        }
         const std::size_t width = values.size();
         const std::size_t dateColumn = static_cast<std::size_t>(profile_.DateColumn);
         std::size_t p = rowStart;
@@ -186,11 +310,17 @@ class StatementParser {
                 return ResumeAfterFault(open, valueStart, scan, row);
             }
             for (std::size_t i = column + 1; i < width; ++i) values[i] = 0.0;
-            p = scan.At + 1;  // after the ")"
-            const bool separatorFollows = p < text_.size() && (text_[p] == ',' || text_[p] == ';');
-            row.Text = text_.substr(rowStart, p + (separatorFollows ? 1 : 0) - rowStart);
-            return p;  // the statement loop consumes the separator
+            return FinishRow(rowStart, scan.At + 1, row);
         }
+    }
+
+    // Sets the text of the well-formed row that starts at `rowStart` and whose ")" ends just
+    // before `p`: it runs to a directly following "," or ";". Returns `p`: the statement loop
+    // consumes the separator.
+    std::size_t FinishRow(std::size_t rowStart, std::size_t p, ParsedRow& row) const {
+        const bool separatorFollows = p < text_.size() && (text_[p] == ',' || text_[p] == ';');
+        row.Text = text_.substr(rowStart, p + (separatorFollows ? 1 : 0) - rowStart);
+        return p;
     }
 
     // Scans one value from `p`, whose first `numberLength` characters (blanks and a number)
@@ -298,7 +428,9 @@ class StatementParser {
     }
 
     // The position of the line break that ends the line holding `p`, or the end of the text.
-    std::size_t LineEnd(std::size_t p) const { return std::min(text_.find('\n', p), text_.size()); }
+    std::size_t LineEnd(std::size_t p) const {
+        return std::min(text_.find('\n', p), text_.size());
+    }
 
     // The whole line that holds `p`, without its line break.
     std::string_view LineAround(std::size_t p) const {
