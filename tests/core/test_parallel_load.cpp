@@ -123,7 +123,8 @@ std::string Row(int id, int width, int dateColumn, const std::string& day) {
             row +=
                 std::to_string(id % 1000) + "." + std::to_string(j) + "e-" + std::to_string(j % 9);
         } else if (kind == 3) {
-            row += "-" + std::to_string(id) + "." + std::to_string(j * 37 % 1000);
+            row.push_back('-');
+            row += std::to_string(id) + "." + std::to_string(j * 37 % 1000);
         } else if (kind == 4) {
             row += "12345678901234567890";  // too many digits for the short reader
         } else {
