@@ -174,7 +174,9 @@ bool ExportFile(const Options& options, kelvra::RecordStore& store, const std::s
                 const std::string& separator) {
     const kelvra::TelemetryProfile& profile = *options.Profile;
     IgnoringListener listener;
-    kelvra::LoadSummary summary = kelvra::LoadSqlDump(profile, store, file, options.Day, listener);
+    // The rows' texts are not kept: the memory of the parsed text goes back as the load goes on.
+    kelvra::LoadSummary summary = kelvra::LoadSqlDump(profile, store, file, options.Day, listener,
+                                                      {.ReleaseParsedText = true});
     if (!summary.FileRead) {
         PrintError(file, "cannot read: " + summary.ReadError);
         return false;

@@ -2,14 +2,18 @@
 
 #include <algorithm>
 #include <cstring>
+#include <limits>
 #include <new>
 
 #include "common_row_parser.h"
+#include "text_releaser.h"
 
 namespace kelvra::detail {
 namespace {
 
 constexpr std::string_view kUtcSuffix = " UTC";
+// The longest row an AheadRow notes down.
+constexpr std::size_t kMaxRowLength = std::numeric_limits<std::uint32_t>::max();
 
 bool IsBlankOrLineBreak(char c) {
     return c == ' ' || c == '\t' || c == '\r' || c == '\n';
@@ -66,14 +70,17 @@ std::string_view TimestampOf(std::string_view datePiece, std::span<char> out) {
 
 AheadResult ReadRowsAhead(const TelemetryProfile& profile, RecordStore& store,
                           std::string_view text, std::size_t start, std::string_view dayFilter,
-                          bool allDays, std::optional<int> directBase, std::stop_token stop) {
+                          bool allDays, std::optional<std::int64_t> directBase,
+                          const DumpText* releasable, std::stop_token stop) {
     AheadResult result;
     try {
         const auto width = static_cast<std::size_t>(store.RecordWidth());
         std::vector<double> scratch(width);
         std::int64_t wanted = 0;  // wanted rows so far
         std::size_t p = start;
+        TextReleaser releaser(releasable, start);
         for (;;) {
+            releaser.PassedTo(p);
             if (stop.stop_requested()) {
                 result = AheadResult{};
                 result.Failed = true;
@@ -90,17 +97,22 @@ AheadResult ReadRowsAhead(const TelemetryProfile& profile, RecordStore& store,
                 result.Stop = p;
                 return result;
             }
-            AheadRow row;
-            row.TextStart = p + 1;
             std::size_t q = common.End;
             const bool separatorFollows = q < text.size() && (text[q] == ',' || text[q] == ';');
-            row.TextLength = q + (separatorFollows ? 1 : 0) - row.TextStart;
+            const std::size_t textLength = q + (separatorFollows ? 1 : 0) - (p + 1);
+            if (textLength > kMaxRowLength) {  // too long to note down: left to the caller
+                result.Stop = p;
+                return result;
+            }
+            AheadRow row;
+            row.TextStart = p + 1;
+            row.TextLength = static_cast<std::uint32_t>(textLength);
             row.HasDate = common.HasDate;
             std::string_view datePiece;
             if (common.HasDate) {
-                row.DateStart = common.DateStart;
-                row.DateLength = common.DateEnd - common.DateStart;
-                datePiece = text.substr(row.DateStart, row.DateLength);
+                row.DateOffset = static_cast<std::uint32_t>(common.DateStart - row.TextStart);
+                row.DateLength = static_cast<std::uint32_t>(common.DateEnd - common.DateStart);
+                datePiece = text.substr(common.DateStart, row.DateLength);
             }
             if (!allDays) {
                 row.Wanted = row.HasDate && DayOf(datePiece) == dayFilter;

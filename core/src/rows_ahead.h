@@ -19,6 +19,7 @@
 #include <string_view>
 #include <vector>
 
+#include "kelvra/dump_text.h"
 #include "kelvra/record_store.h"
 #include "kelvra/telemetry_profile.h"
 
@@ -39,9 +40,9 @@ std::int64_t CountRowStarts(std::string_view text, std::size_t from, std::size_t
 // One row read ahead.
 struct AheadRow {
     std::size_t TextStart = 0;  // the row text, as the full parser cuts it
-    std::size_t TextLength = 0;
-    std::size_t DateStart = 0;  // the date value, quotes included
-    std::size_t DateLength = 0;
+    std::uint32_t TextLength = 0;
+    std::uint32_t DateOffset = 0;  // the date value, quotes included, from TextStart on
+    std::uint32_t DateLength = 0;
     bool HasDate = false;
     bool Wanted = false;  // the day filter, or the profile's RowFilter, keeps it
 };
@@ -61,16 +62,18 @@ struct AheadResult {
 
 // Reads rows from the "(" at `start` as the full parser would read common rows. With
 // `directBase`, every wanted row k (from 1) goes straight into slot directBase + k of the
-// store, timestamp included, while that slot exists; this is only right for an all-days load
-// without a RowFilter, where every common row is wanted, and when the rows before `start`
-// fill exactly slots 1 .. directBase. Without it, the values of wanted rows 1 .. Capacity go
-// into the result's Values.
+// store, timestamp included, while that slot exists (past the capacity it is only read); this
+// is only right for an all-days load without a RowFilter, where every common row is wanted,
+// and when exactly directBase rows before `start` are wanted. Without it, the values of wanted
+// rows 1 .. Capacity go into the result's Values.
 //
 // Touches only its own result and, with `directBase`, the store's slots after directBase.
-// A `stop` request ends it early, with a Failed result.
+// With `releasable` (whose View() is `text`), the memory of the rows read is given back as
+// they are read. A `stop` request ends it early, with a Failed result.
 AheadResult ReadRowsAhead(const TelemetryProfile& profile, RecordStore& store,
                           std::string_view text, std::size_t start, std::string_view dayFilter,
-                          bool allDays, std::optional<int> directBase, std::stop_token stop);
+                          bool allDays, std::optional<std::int64_t> directBase,
+                          const DumpText* releasable, std::stop_token stop);
 
 // The timestamp text of a date value: its 19 characters after the opening quote (fewer when
 // the value is shorter) followed by " UTC"; `out` has RecordStore::kMaxTimestampLength room.

@@ -16,6 +16,7 @@
 #include "common_row_parser.h"
 #include "number_scan.h"
 #include "rows_ahead.h"
+#include "text_releaser.h"
 
 namespace kelvra {
 namespace {
@@ -95,11 +96,15 @@ struct ParsedRow {
 // on with the next row (see ResumeAfterFault).
 class StatementParser {
   public:
+    // With `releasable`, the memory of the parsed part of that text (whose View() is `text`)
+    // is given back as the parse goes on.
     StatementParser(const TelemetryProfile& profile, RecordStore& store, std::string_view text,
-                    std::string_view dayFilter, LoadListener& listener)
+                    std::string_view dayFilter, LoadListener& listener,
+                    const DumpText* releasable = nullptr)
         : profile_(profile),
           store_(store),
           text_(text),
+          releasable_(releasable),
           allDays_(dayFilter == kAllDays),
           dayFilter_(dayFilter),
           listener_(listener),
@@ -130,10 +135,12 @@ class StatementParser {
         const std::size_t end = text_.size();
         while (p < end && IsBlankOrLineBreak(text_[p])) ++p;
         ReadAhead ahead;
-        StartReadAhead(p, ahead);
+        StartReadAhead(p, summary, ahead);
+        detail::TextReleaser releaser(releasable_, 0);
         for (;;) {
             while (p < end && IsBlankOrLineBreak(text_[p])) ++p;
             if (p == end || text_[p] != '(') break;
+            releaser.PassedTo(p);
             // Where the rows read ahead begin, or before a slot they may have taken: take them
             // over if this parse came to exactly their first row, else go on alone.
             if (ahead.Thread.joinable() && (p >= ahead.Start || stored_ >= ahead.SlotLimit)) {
@@ -177,7 +184,7 @@ class StatementParser {
     struct ReadAhead {
         std::size_t Start = std::string_view::npos;
         int SlotLimit = std::numeric_limits<int>::max();  // slots after it are the thread's
-        std::optional<int> DirectBase;
+        std::optional<std::int64_t> DirectBase;
         detail::AheadResult Result;
         // Joined before the result is read; when dropped unread, told to stop and joined.
         std::jthread Thread;
@@ -185,7 +192,7 @@ class StatementParser {
 
     // Starts reading the later half of a large statement whose first row's "(" is at `first`
     // on a second thread, when a second core is there to run it.
-    void StartReadAhead(std::size_t first, ReadAhead& ahead) {
+    void StartReadAhead(std::size_t first, const LoadSummary& summary, ReadAhead& ahead) {
         if (first >= text_.size() || text_[first] != '(' || UsableCores() < 2) return;
         // A one-line statement ends with its line; rows on lines of their own run on.
         const std::size_t regionEnd = StartsItsLine(first) ? text_.size() : LineEnd(first);
@@ -195,18 +202,19 @@ class StatementParser {
         if (start == std::string_view::npos) return;
         ahead.Start = start;
         if (allDays_ && !profile_.RowFilter) {
-            // Every common row is stored: the rows before `start` take the slots up to it.
+            // Every common row is stored, or dropped once the store is full: the rows before
+            // `start` take the slots up to it. The second thread writes the slots after them.
             const std::int64_t rowsBefore = 1 + detail::CountRowStarts(text_, first, start);
-            if (stored_ + rowsBefore < store_.Capacity()) {
-                ahead.DirectBase = static_cast<int>(stored_ + rowsBefore);
-                ahead.SlotLimit = *ahead.DirectBase;
+            ahead.DirectBase = WantedSoFar(summary) + rowsBefore;
+            if (*ahead.DirectBase < store_.Capacity()) {
+                ahead.SlotLimit = static_cast<int>(*ahead.DirectBase);
             }
         }
         try {
             ahead.Thread = std::jthread([this, &result = ahead.Result, start,
                                          base = ahead.DirectBase](std::stop_token stop) {
                 result = detail::ReadRowsAhead(profile_, store_, text_, start, dayFilter_, allDays_,
-                                               base, stop);
+                                               base, releasable_, stop);
             });
         } catch (const std::system_error&) {
             ahead.Start = std::string_view::npos;  // no thread to be had: read alone
@@ -219,13 +227,15 @@ class StatementParser {
     // read them itself.
     bool TakeOver(ReadAhead& ahead, LoadSummary& summary) {
         const detail::AheadResult& result = ahead.Result;
-        if (result.Failed || (ahead.DirectBase && stored_ != *ahead.DirectBase)) return false;
+        if (result.Failed || (ahead.DirectBase && WantedSoFar(summary) != *ahead.DirectBase)) {
+            return false;
+        }
         const auto width = static_cast<std::size_t>(store_.RecordWidth());
         std::size_t kept = 0;  // wanted rows whose values the result holds
         for (const detail::AheadRow& ahead_row : result.Rows) {
             ++summary.RowsRead;
             const std::string_view datePiece =
-                text_.substr(ahead_row.DateStart, ahead_row.DateLength);
+                text_.substr(ahead_row.TextStart + ahead_row.DateOffset, ahead_row.DateLength);
             ParsedRow row;
             row.HasDate = ahead_row.HasDate;
             if (row.HasDate) row.DatePiece = datePiece;
@@ -253,6 +263,12 @@ class StatementParser {
             listener_.OnRowFate(summary.RowsRead, fate, fate == RowFate::Stored ? stored_ : 0);
         }
         return true;
+    }
+
+    // In an all-days load without a RowFilter: the rows so far that were stored or would have
+    // been but for the capacity.
+    std::int64_t WantedSoFar(const LoadSummary& summary) const {
+        return stored_ + summary.RowsDropped;
     }
 
     // The cores this process may run on.
@@ -531,6 +547,7 @@ class StatementParser {
     const TelemetryProfile& profile_;
     RecordStore& store_;
     std::string_view text_;
+    const DumpText* releasable_;
     bool allDays_;
     std::string_view dayFilter_;
     LoadListener& listener_;
@@ -541,12 +558,15 @@ class StatementParser {
 // Loads `text`. A non-empty `readError` marks a file that could not be read, whatever the text.
 LoadSummary LoadText(const TelemetryProfile& profile, RecordStore& store,
                      std::shared_ptr<const DumpText> text, std::string_view dayFilter,
-                     LoadListener& listener, std::string_view readError = {}) {
+                     LoadListener& listener, const LoadOptions& options = {},
+                     std::string_view readError = {}) {
     LoadSummary summary;
     summary.FileRead = text->WasRead() && readError.empty();
     summary.ReadError = readError.empty() ? text->Error() : std::string(readError);
     summary.Text = std::move(text);
-    StatementParser(profile, store, summary.Text->View(), dayFilter, listener).Run(summary);
+    StatementParser(profile, store, summary.Text->View(), dayFilter, listener,
+                    options.ReleaseParsedText ? summary.Text.get() : nullptr)
+        .Run(summary);
     listener.OnLoadFinished(summary);
     return summary;
 }
@@ -556,16 +576,22 @@ LoadSummary LoadText(const TelemetryProfile& profile, RecordStore& store,
 LoadSummary LoadSqlDump(const TelemetryProfile& profile, RecordStore& store,
                         const std::string& path, std::string_view dayFilter,
                         LoadListener& listener) {
+    return LoadSqlDump(profile, store, path, dayFilter, listener, LoadOptions{});
+}
+
+LoadSummary LoadSqlDump(const TelemetryProfile& profile, RecordStore& store,
+                        const std::string& path, std::string_view dayFilter, LoadListener& listener,
+                        const LoadOptions& options) {
     listener.OnLoadStarted();
     std::shared_ptr<const DumpText> text;
     try {
         text = DumpText::ReadFile(path);
     } catch (const std::bad_alloc&) {
         // The file's text is gone with the failed allocation: load an empty one instead.
-        return LoadText(profile, store, DumpText::FromString({}), dayFilter, listener,
+        return LoadText(profile, store, DumpText::FromString({}), dayFilter, listener, options,
                         kTooLargeForMemory);
     }
-    return LoadText(profile, store, std::move(text), dayFilter, listener);
+    return LoadText(profile, store, std::move(text), dayFilter, listener, options);
 }
 
 LoadSummary LoadSqlDumpText(const TelemetryProfile& profile, RecordStore& store,
