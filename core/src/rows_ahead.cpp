@@ -60,6 +60,33 @@ std::int64_t CountRowStarts(std::string_view text, std::size_t from, std::size_t
     return count;
 }
 
+void CountRowStartsInto(std::string_view text, std::size_t from, std::size_t to,
+                        const DumpText* releasable, std::stop_token stop, RowStartCount& count) {
+    constexpr std::size_t kPiece = std::size_t{1} << 20;
+    TextReleaser releaser(releasable, from);
+    std::int64_t counted = 0;
+    to = std::min(to, text.size());
+    while (from < to) {
+        if (stop.stop_requested()) return;
+        // Row starts are counted where their ")" stands; a piece ends after a whole row start.
+        const std::size_t pieceEnd = std::min(to, from + kPiece);
+        std::size_t next = from;
+        while (next < pieceEnd) {
+            const std::size_t start = FindRowStart(text, next, to);
+            if (start == std::string_view::npos || start >= to) {
+                next = to;
+                break;
+            }
+            ++counted;
+            next = start;
+        }
+        from = next;
+        count.SoFar.store(counted, std::memory_order_release);
+        releaser.PassedTo(from);
+    }
+    count.Done.store(true, std::memory_order_release);
+}
+
 std::string_view TimestampOf(std::string_view datePiece, std::span<char> out) {
     const std::string_view dateAndTime =
         datePiece.size() < 2 ? std::string_view{} : datePiece.substr(1, 19);

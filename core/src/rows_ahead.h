@@ -11,6 +11,7 @@
 // order, once it has caught up.
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -36,6 +37,18 @@ std::size_t FindRowStart(std::string_view text, std::size_t from, std::size_t li
 
 // How many row starts (RowStartAfter) stand in [from, to).
 std::int64_t CountRowStarts(std::string_view text, std::size_t from, std::size_t to);
+
+// A count of row starts that another thread may watch while it grows.
+struct RowStartCount {
+    std::atomic<std::int64_t> SoFar{0};  // never more than the final count
+    std::atomic<bool> Done{false};       // SoFar is the final count
+};
+
+// CountRowStarts(text, from, to), published into `count` as it goes. With `releasable`
+// (whose View() is `text`), the memory of the text counted is given back as it goes. Stops
+// early, leaving Done false, on a `stop` request.
+void CountRowStartsInto(std::string_view text, std::size_t from, std::size_t to,
+                        const DumpText* releasable, std::stop_token stop, RowStartCount& count);
 
 // One row read ahead.
 struct AheadRow {

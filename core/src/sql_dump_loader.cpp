@@ -143,7 +143,7 @@ class StatementParser {
             releaser.PassedTo(p);
             // Where the rows read ahead begin, or before a slot they may have taken: take them
             // over if this parse came to exactly their first row, else go on alone.
-            if (ahead.Thread.joinable() && (p >= ahead.Start || stored_ >= ahead.SlotLimit)) {
+            if (ahead.Thread.joinable() && MustMeetReadAhead(ahead, p, summary)) {
                 ahead.Thread.join();
                 if (p == ahead.Start && TakeOver(ahead, summary)) {
                     if (ahead.Result.StatementEnded) return ahead.Result.Stop;
@@ -183,8 +183,13 @@ class StatementParser {
     // Rows read ahead on a second thread (rows_ahead.h), from Start on.
     struct ReadAhead {
         std::size_t Start = std::string_view::npos;
-        int SlotLimit = std::numeric_limits<int>::max();  // slots after it are the thread's
-        std::optional<std::int64_t> DirectBase;
+        // Rows straight into the store's slots: the rows wanted before this statement, and
+        // the count of the rows before Start that the thread makes first. The rows before
+        // Start take the slots up to WantedBefore + 1 + the count; the thread's rows the
+        // slots after them.
+        bool Direct = false;
+        std::int64_t WantedBefore = 0;
+        detail::RowStartCount Count;
         detail::AheadResult Result;
         // Joined before the result is read; when dropped unread, told to stop and joined.
         std::jthread Thread;
@@ -194,31 +199,47 @@ class StatementParser {
     // on a second thread, when a second core is there to run it.
     void StartReadAhead(std::size_t first, const LoadSummary& summary, ReadAhead& ahead) {
         if (first >= text_.size() || text_[first] != '(' || UsableCores() < 2) return;
-        // A one-line statement ends with its line; rows on lines of their own run on.
-        const std::size_t regionEnd = StartsItsLine(first) ? text_.size() : LineEnd(first);
-        if (regionEnd - first < kReadAheadMinimumBytes) return;
+        if (text_.size() - first < kReadAheadMinimumBytes) return;
         const std::size_t start =
-            detail::FindRowStart(text_, first + (regionEnd - first) / 2, regionEnd);
+            detail::FindRowStart(text_, first + (text_.size() - first) / 2, text_.size());
         if (start == std::string_view::npos) return;
         ahead.Start = start;
-        if (allDays_ && !profile_.RowFilter) {
-            // Every common row is stored, or dropped once the store is full: the rows before
-            // `start` take the slots up to it. The second thread writes the slots after them.
-            const std::int64_t rowsBefore = 1 + detail::CountRowStarts(text_, first, start);
-            ahead.DirectBase = WantedSoFar(summary) + rowsBefore;
-            if (*ahead.DirectBase < store_.Capacity()) {
-                ahead.SlotLimit = static_cast<int>(*ahead.DirectBase);
-            }
-        }
+        // Every common row of an all-days load without a RowFilter is stored, or dropped once
+        // the store is full: the thread can write its rows' values straight into their slots.
+        ahead.Direct = allDays_ && !profile_.RowFilter;
+        ahead.WantedBefore = WantedSoFar(summary);
         try {
-            ahead.Thread = std::jthread([this, &result = ahead.Result, start,
-                                         base = ahead.DirectBase](std::stop_token stop) {
-                result = detail::ReadRowsAhead(profile_, store_, text_, start, dayFilter_, allDays_,
-                                               base, releasable_, stop);
+            ahead.Thread = std::jthread([this, &ahead, first, start](std::stop_token stop) {
+                std::optional<std::int64_t> base;
+                if (ahead.Direct) {
+                    detail::CountRowStartsInto(text_, first, start, releasable_, stop, ahead.Count);
+                    if (!ahead.Count.Done.load(std::memory_order_acquire)) return;
+                    base = ahead.WantedBefore + 1 + ahead.Count.SoFar.load();
+                }
+                ahead.Result = detail::ReadRowsAhead(profile_, store_, text_, start, dayFilter_,
+                                                     allDays_, base, releasable_, stop);
             });
         } catch (const std::system_error&) {
             ahead.Start = std::string_view::npos;  // no thread to be had: read alone
-            ahead.SlotLimit = std::numeric_limits<int>::max();
+        }
+    }
+
+    // Whether this parse must stop and wait for the thread before it reads the row at `p`:
+    // the row is the thread's first, or lies past it, or would take a slot that may be the
+    // thread's. Waits while the thread is still counting the slots that are this parse's.
+    bool MustMeetReadAhead(const ReadAhead& ahead, std::size_t p,
+                           const LoadSummary& summary) const {
+        if (p >= ahead.Start) return true;
+        if (!ahead.Direct || stored_ >= store_.Capacity()) return false;
+        const std::int64_t nextWanted = WantedSoFar(summary) + 1;
+        for (;;) {
+            const bool done = ahead.Count.Done.load(std::memory_order_acquire);
+            // Slots up to WantedBefore + 1 + SoFar are this parse's: the rows before Start.
+            const std::int64_t ours =
+                ahead.WantedBefore + 1 + ahead.Count.SoFar.load(std::memory_order_acquire);
+            if (nextWanted <= ours) return false;
+            if (done) return true;
+            std::this_thread::yield();
         }
     }
 
@@ -227,7 +248,10 @@ class StatementParser {
     // read them itself.
     bool TakeOver(ReadAhead& ahead, LoadSummary& summary) {
         const detail::AheadResult& result = ahead.Result;
-        if (result.Failed || (ahead.DirectBase && WantedSoFar(summary) != *ahead.DirectBase)) {
+        if (result.Failed) return false;
+        if (ahead.Direct &&
+            (!ahead.Count.Done.load() ||
+             WantedSoFar(summary) != ahead.WantedBefore + 1 + ahead.Count.SoFar.load())) {
             return false;
         }
         const auto width = static_cast<std::size_t>(store_.RecordWidth());
@@ -248,7 +272,7 @@ class StatementParser {
                     ++summary.RowsDropped;
                     fate = RowFate::PastCapacity;
                 } else {
-                    if (!ahead.DirectBase) {
+                    if (!ahead.Direct) {
                         std::copy_n(
                             result.Values.begin() + static_cast<std::ptrdiff_t>(kept * width),
                             width, store_.MutableValues(stored_ + 1).begin());
