@@ -5,6 +5,7 @@
 #endif
 
 #include <bit>
+#include <cstdint>
 #include <cstring>
 
 #include "number_scan.h"
@@ -36,6 +37,68 @@ const char* FindQuoteEscapeOrLineBreak(const char* p, const char* end) {
         if (*p == '\'' || *p == '\\' || *p == '\n') return p;
     }
     return end;
+}
+
+#if defined(__SSE2__)
+// Powers of ten as whole numbers, 10^0 to 10^8.
+constexpr std::uint64_t kPowersOfTen[] = {1,      10,      100,      1000,     10000,
+                                          100000, 1000000, 10000000, 100000000};
+
+// Reads a number of the most common form, "[-]digits[.digits]" with at most 8 digits before
+// the "." and 15 in all, followed at once by "," or ")": with one look at 16 characters and no
+// branch on the digit counts. `p` must have 32 readable characters. Returns the position of
+// the "," or ")", or nullptr for any other form (the caller then reads it the general way).
+// The value is the mantissa divided by an exact power of ten, both exact doubles: one
+// correctly rounded division, so the double that the general reader gives.
+const char* ReadCommonNumber(const char* p, double& value) {
+    const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    // "0" to "9" become the 10 smallest signed bytes.
+    const __m128i shifted = _mm_sub_epi8(block, _mm_set1_epi8(static_cast<char>('0' + 128)));
+    const auto digits = static_cast<unsigned>(
+        _mm_movemask_epi8(_mm_cmplt_epi8(shifted, _mm_set1_epi8(static_cast<char>(-128 + 10)))));
+    const auto dots =
+        static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(block, _mm_set1_epi8('.'))));
+    const auto ends = static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(
+        _mm_cmpeq_epi8(block, _mm_set1_epi8(',')), _mm_cmpeq_epi8(block, _mm_set1_epi8(')')))));
+    if (ends == 0) return nullptr;
+    const int start = *p == '-' ? 1 : 0;
+    const int end = std::countr_zero(ends);
+    const unsigned body = ((1u << end) - 1) & ~((1u << start) - 1);
+    const unsigned dot = dots & body;
+    if (((digits | dot) & body) != body || (dot & (dot - 1)) != 0) return nullptr;
+    const int dotAt = dot != 0 ? std::countr_zero(dot) : end;
+    const int wholeDigits = dotAt - start;
+    const int fractionDigits = dot != 0 ? end - dotAt - 1 : 0;
+    if (wholeDigits < 1 || wholeDigits > 8 || fractionDigits > 8 ||
+        wholeDigits + fractionDigits > 15) {
+        return nullptr;
+    }
+    const std::uint64_t whole = DigitsValue(LoadEight(p + start), wholeDigits);
+    const std::uint64_t fraction =
+        DigitsValue(LoadEight(p + dotAt + 1), fractionDigits > 0 ? fractionDigits : 1) &
+        (fractionDigits > 0 ? ~std::uint64_t{0} : 0);
+    const double mantissa = static_cast<double>(whole * kPowersOfTen[fractionDigits] + fraction);
+    // Whole numbers, most of a dump's values, need no division.
+    const double magnitude =
+        fractionDigits == 0 ? mantissa : mantissa / kExactPowersOfTen[fractionDigits];
+    value = start != 0 ? -magnitude : magnitude;
+    return p + end;
+}
+#endif
+
+// Reads the number that starts at `p`, with no blank before it, as the number reader reads
+// it; returns its end, or nullptr when no number starts there.
+const char* ReadNumberValue(const char* p, const char* end, double& value) {
+#if defined(__SSE2__)
+    if (end - p >= 32) {
+        if (const char* numberEnd = ReadCommonNumber(p, value)) return numberEnd;
+    }
+#endif
+    if (*p == ' ' || *p == '\t') return nullptr;
+    const NumberReading number = ScanNumber(p, end);
+    if (number.Consumed == 0) return nullptr;
+    value = number.Value;
+    return p + number.Consumed;
 }
 
 // Moves past the quoted text whose opening quote is at `p`; returns the position after its
@@ -77,10 +140,8 @@ bool ParseCommonRow(std::string_view text, std::size_t open, std::span<double> v
             if (end - p < 4 || std::memcmp(p, "NULL", 4) != 0) return false;
             p += 4;
         } else {
-            const NumberReading number = ScanNumber(p, end);
-            if (number.Consumed == 0 || c == ' ' || c == '\t') return false;
-            value = number.Value;
-            p += number.Consumed;
+            p = ReadNumberValue(p, end, value);
+            if (p == nullptr) return false;
         }
         if (p == end || !EndsValue(*p)) return false;
         values[column] = value;
