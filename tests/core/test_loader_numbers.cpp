@@ -45,12 +45,36 @@ double FromChars(const std::string& text) {
 TEST(LoaderNumbersTest, EveryValueIsTheDoubleFromCharsReads) {
     const TelemetryProfile& profile = HighFreqProfile();
     std::mt19937_64 random(20170830);
+    // Where the short roads end: 15 and 16 digits, 8 and 9 before the ".", zeros and signs.
+    const std::vector<std::string> edges = {"99999999.99999999",
+                                            "12345678.9012345",
+                                            "123456789.012345",
+                                            "9007199254740993",
+                                            "9007199254740992.5",
+                                            "-0",
+                                            "-0.0",
+                                            "0.",
+                                            ".5",
+                                            "5.",
+                                            "-.5",
+                                            "00000001.5",
+                                            "1.000000000000000000001",
+                                            "0.1",
+                                            "0.30000000000000004",
+                                            "1e22",
+                                            "1e23",
+                                            "99999999",
+                                            "999999999999999",
+                                            "-99999999.9999999"};
     std::vector<std::vector<std::string>> rows(400);
     std::string text = std::string(profile.StatementPrefix) + " ";
     for (std::size_t r = 0; r < rows.size(); ++r) {
         text += r == 0 ? "(" : ",(";
         for (int j = 0; j < profile.RecordWidth; ++j) {
+            const std::size_t edge =
+                r * static_cast<std::size_t>(profile.RecordWidth) + static_cast<std::size_t>(j);
             rows[r].push_back(j == profile.DateColumn ? "'2017-08-30 12:00:00'"
+                              : edge < edges.size()   ? edges[edge]
                                                       : RandomNumberText(random));
             text += (j == 0 ? "" : ",") + rows[r].back();
         }
