@@ -1,5 +1,6 @@
 #include "csv_number_format.h"
 
+#include <bit>
 #include <cfloat>
 #include <charconv>
 #include <cmath>
@@ -15,25 +16,60 @@ constexpr char kDigitPairs[] =
     "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
     "8081828384858687888990919293949596979899";
 
+// Powers of ten as whole numbers, 10^0 to 10^19.
+constexpr std::uint64_t kPowersOfTen[] = {1ULL,
+                                          10ULL,
+                                          100ULL,
+                                          1000ULL,
+                                          10000ULL,
+                                          100000ULL,
+                                          1000000ULL,
+                                          10000000ULL,
+                                          100000000ULL,
+                                          1000000000ULL,
+                                          10000000000ULL,
+                                          100000000000ULL,
+                                          1000000000000ULL,
+                                          10000000000000ULL,
+                                          100000000000000ULL,
+                                          1000000000000000ULL,
+                                          10000000000000000ULL,
+                                          100000000000000000ULL,
+                                          1000000000000000000ULL,
+                                          10000000000000000000ULL};
+
+// How many digits `number` has (1 for 0).
+int DigitCount(std::uint64_t number) {
+    // log10 of the highest bit, which is the count or one less.
+    const int guess = ((64 - std::countl_zero(number | 1)) * 1233) >> 12;
+    return guess + ((number | 1) >= kPowersOfTen[guess] ? 1 : 0);
+}
+
+// Writes the last `count` digits of `number` at `out`, leading zeros included, two at a time;
+// returns their end.
+char* WriteDigits(char* out, std::uint64_t number, int count) {
+    char* p = out + count;
+    while (p - out >= 2) {
+        p -= 2;
+        std::memcpy(p, kDigitPairs + static_cast<std::size_t>(number % 100) * 2, 2);
+        number /= 100;
+    }
+    if (p != out) *out = static_cast<char>('0' + number % 10);
+    return out + count;
+}
+
 // Writes the digits of `number` at `out`; returns their end.
 char* WriteWholeNumber(char* out, std::uint64_t number) {
-    char digits[20];
-    char* first = digits + sizeof digits;
-    while (number >= 100) {
-        const auto pair = static_cast<std::size_t>(number % 100) * 2;
-        number /= 100;
-        first -= 2;
-        std::memcpy(first, kDigitPairs + pair, 2);
+    return WriteDigits(out, number, DigitCount(number));
+}
+
+char* WriteSeparator(char* out, std::string_view separator) {
+    if (separator.size() == 1) {
+        *out = separator[0];
+        return out + 1;
     }
-    if (number >= 10) {
-        first -= 2;
-        std::memcpy(first, kDigitPairs + static_cast<std::size_t>(number) * 2, 2);
-    } else {
-        *--first = static_cast<char>('0' + number);
-    }
-    const auto length = static_cast<std::size_t>(digits + sizeof digits - first);
-    std::memcpy(out, first, length);
-    return out + length;
+    std::memcpy(out, separator.data(), separator.size());
+    return out + separator.size();
 }
 
 constexpr int kSignificantDigits = 15;
@@ -105,26 +141,24 @@ bool FindShortDecimal(double magnitude, std::uint64_t& mantissa, int& decimals) 
 // nothing, for a value that "%.15G" writes in exponent form.
 char* WriteFixedDecimal(char* out, std::uint64_t mantissa, int decimals,
                         std::string_view separator) {
-    char digits[20];
-    const int count = static_cast<int>(WriteWholeNumber(digits, mantissa) - digits);
+    const int count = DigitCount(mantissa);
     const int leadingZeros = decimals - count;  // zeros between the separator and the digits
     if (leadingZeros > 3) return nullptr;
     if (leadingZeros >= 0) {
         *out++ = '0';
-        std::memcpy(out, separator.data(), separator.size());
-        out += separator.size();
-        std::memset(out, '0', static_cast<std::size_t>(leadingZeros));
-        out += leadingZeros;
-        std::memcpy(out, digits, static_cast<std::size_t>(count));
-        return out + count;
+        out = WriteSeparator(out, separator);
+        std::memset(out, '0', 4);
+        return WriteDigits(out + leadingZeros, mantissa, count);
     }
-    const auto wholeDigits = static_cast<std::size_t>(count - decimals);
-    std::memcpy(out, digits, wholeDigits);
-    out += wholeDigits;
-    std::memcpy(out, separator.data(), separator.size());
-    out += separator.size();
-    std::memcpy(out, digits + wholeDigits, static_cast<std::size_t>(decimals));
-    return out + decimals;
+    // All digits once, then each part moved into place with one fixed-size copy (the caller's
+    // room holds both: at most 14 whole digits before the separator, 16 characters after).
+    char digits[32];
+    WriteDigits(digits, mantissa, count);
+    const int wholeDigits = count - decimals;
+    std::memcpy(out, digits, 16);
+    char* fraction = WriteSeparator(out + wholeDigits, separator);
+    std::memcpy(fraction, digits + wholeDigits, 16);
+    return fraction + decimals;
 }
 
 // The value rounded to 15 significant digits, as "%.15G" would round it.
