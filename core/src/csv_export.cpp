@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <exception>
 #include <new>
 #include <string>
@@ -57,13 +58,15 @@ void FormatAndWrite(const detail::CsvLineFormatter& lines, int first, int last,
 }
 
 // Writes the lines of records 1 to `last`. With many records, another thread formats the later
-// half into memory while this one formats and writes the first half; the later half follows.
+// part into memory while this one formats and writes the first part; the later part follows.
 void WriteRecordLines(const detail::CsvLineFormatter& lines, int last, TextFileWriter& writer) {
     if (last < kRecordsForTwoThreads) {
         FormatAndWrite(lines, 1, last, writer);
         return;
     }
-    const int split = last / 2;
+    // This thread also writes: its own part as it goes, then the other's. Writing costs about
+    // two thirds of formatting, so this thread formats a smaller part and both end together.
+    const int split = static_cast<int>(static_cast<std::int64_t>(last) * 2 / 5);
     FormattedLines laterHalf;
     std::exception_ptr laterFailure;
     std::jthread worker;
