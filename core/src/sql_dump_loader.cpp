@@ -468,9 +468,7 @@ class StatementParser {
     }
 
     // The position of the line break that ends the line holding `p`, or the end of the text.
-    std::size_t LineEnd(std::size_t p) const {
-        return std::min(text_.find('\n', p), text_.size());
-    }
+    std::size_t LineEnd(std::size_t p) const { return std::min(text_.find('\n', p), text_.size()); }
 
     // The whole line that holds `p`, without its line break.
     std::string_view LineAround(std::size_t p) const {
