@@ -1,17 +1,23 @@
 // kelvra_export: loads SQL dump files of one telemetry table and writes the CSV export (and,
 // on request, the TLM report of one record) beside each of them, without a window.
 
-#include <charconv>
+#include <sys/stat.h>
+
+#include <cerrno>
 #include <clocale>
 #include <cstdint>
+#include <cstdio>
+#include <cstring>
 #include <iostream>
-#include <optional>
-#include <stdexcept>
 #include <string>
 #include <string_view>
+#include <system_error>
 #include <vector>
 
+#include "export/export_options.h"
+#include "export/output_claims.h"
 #include "kelvra/csv_export.h"
+#include "kelvra/export_path.h"
 #include "kelvra/record_store.h"
 #include "kelvra/sql_dump_loader.h"
 #include "kelvra/telemetry_profile.h"
@@ -20,99 +26,35 @@
 
 namespace {
 
+using kelvra::exporter::ExportOptions;
+using kelvra::exporter::OutputClaims;
+
+constexpr int kExitClean = 0;
 constexpr int kExitFailure = 1;
 constexpr int kExitUsage = 2;
+constexpr int kExitMalformedRows = 3;
 
-constexpr std::string_view kUsage =
-    "Usage: kelvra_export --profile highfreq|adcs|eps [--day DAY] [--record N] FILE...\n"
-    "\n"
-    "Loads each SQL dump FILE, in the order given, and writes its records as a CSV file\n"
-    "beside it (the file name cut at its first \".\", then \".csv\").\n"
-    "\n"
-    "  --profile NAME  the table the files hold: highfreq, adcs or eps\n"
-    "  --day DAY       keep only the rows of DAY (YYYY-MM-DD); default: all days\n"
-    "  --record N      also write the TLM report (\".tlm\") of record N, counted from 1\n"
-    "  --help          show this text\n"
-    "\n"
-    "Numbers are written with the decimal separator of the locale (LC_ALL, LC_NUMERIC,\n"
-    "LANG). Exit status: 0 when every file was exported, 1 when any file failed, 2 for a\n"
-    "usage error.\n";
+// Malformed rows named one by one on stderr for each file; the rest are counted.
+constexpr std::size_t kMalformedRowsNamed = 10;
 
-struct Options {
-    const kelvra::TelemetryProfile* Profile = nullptr;
-    std::string Day{kelvra::kAllDays};
-    std::optional<int> Record;
-    std::vector<std::string> Files;
-    bool Help = false;
-};
-
-// Thrown for a command line that can't be run; the text says what is wrong.
-struct UsageError : std::runtime_error {
-    using std::runtime_error::runtime_error;
-};
-
-// The listener of a batch export: the rows are only counted by the loader's summary.
-class IgnoringListener : public kelvra::LoadListener {
+// Collects the numbers of the first malformed rows of a load; rows are not kept.
+class MalformedRowListener : public kelvra::LoadListener {
   public:
     void OnRowRead(std::int64_t, std::string_view, std::string_view) override {}
-};
-
-std::optional<int> ParseRecordNumber(std::string_view text) {
-    int number = 0;
-    auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), number);
-    if (error != std::errc{} || end != text.data() + text.size()) return std::nullopt;
-    return number;
-}
-
-// Takes the value of `option`, given either as the next argument or after "=".
-std::string TakeValue(std::string_view option, std::optional<std::string_view> attached,
-                      const std::vector<std::string_view>& args, std::size_t& index) {
-    if (attached) return std::string(*attached);
-    if (index + 1 >= args.size())
-        throw UsageError("option " + std::string(option) + " needs a value");
-    return std::string(args[++index]);
-}
-
-Options ParseArguments(const std::vector<std::string_view>& args) {
-    Options options;
-    bool onlyFiles = false;
-    for (std::size_t i = 0; i < args.size(); ++i) {
-        std::string_view arg = args[i];
-        if (onlyFiles || !arg.starts_with("-")) {
-            options.Files.emplace_back(arg);
-            continue;
-        }
-        if (arg == "--") {
-            onlyFiles = true;
-            continue;
-        }
-        std::string_view name = arg;
-        std::optional<std::string_view> attached;
-        if (auto equals = arg.find('='); equals != std::string_view::npos) {
-            name = arg.substr(0, equals);
-            attached = arg.substr(equals + 1);
-        }
-        if (name == "--help" || name == "-h") {
-            options.Help = true;
-        } else if (name == "--profile") {
-            std::string profile = TakeValue(name, attached, args, i);
-            options.Profile = kelvra::FindProfile(profile);
-            if (!options.Profile) throw UsageError("unknown profile '" + profile + "'");
-        } else if (name == "--day") {
-            options.Day = TakeValue(name, attached, args, i);
-        } else if (name == "--record") {
-            std::string record = TakeValue(name, attached, args, i);
-            options.Record = ParseRecordNumber(record);
-            if (!options.Record) throw UsageError("record number '" + record + "' is not a number");
-        } else {
-            throw UsageError("unknown option '" + std::string(arg) + "'");
+    void OnRowFate(std::int64_t rowNumber, kelvra::RowFate fate, int) override {
+        if (fate == kelvra::RowFate::Malformed && firstRows.size() < kMalformedRowsNamed) {
+            firstRows.push_back(rowNumber);
         }
     }
-    if (options.Help) return options;
-    if (!options.Profile) throw UsageError("no --profile given");
-    if (options.Files.empty()) throw UsageError("no FILE given");
-    return options;
-}
+    std::vector<std::int64_t> firstRows;
+};
+
+// What became of one input file.
+enum class FileResult {
+    Exported,                         // every output written, every row read
+    ExportedLeavingOutMalformedRows,  // every output written; malformed rows were left out
+    Failed,                           // some output not written
+};
 
 // The decimal separator of the user's locale, as a desktop session would use it; "." when
 // the environment names no locale this system has.
@@ -127,18 +69,35 @@ std::string LocaleDecimalSeparator() {
     return separator;
 }
 
+// Whether `path` names something that is there but is not a regular file (a FIFO, a device,
+// a folder), through symbolic links.
+bool IsSpecialFile(const std::string& path) {
+    struct stat status {};
+    return ::stat(path.c_str(), &status) == 0 && !S_ISREG(status.st_mode);
+}
+
 void PrintError(std::string_view file, std::string_view message) {
     std::cerr << "kelvra_export: " << file << ": " << message << '\n';
 }
 
-bool IsWritten(std::string_view status) {
-    return status.ends_with(kelvra::kHasBeenWritten);
+// Flushes stdout; false, with a message on stderr, when it could not be written (a full
+// disk, a closed pipe).
+bool FlushStandardOutput() {
+    errno = 0;
+    std::cout.flush();
+    const bool ok = std::cout.good() && std::fflush(stdout) == 0 && std::ferror(stdout) == 0;
+    if (!ok) {
+        const int error = errno != 0 ? errno : EIO;
+        std::cerr << "kelvra_export: cannot write to standard output: "
+                  << std::generic_category().message(error) << '\n';
+    }
+    return ok;
 }
 
 // Prints a status on stdout when the file was written; otherwise, on stderr, the status,
 // which then names the output path and the reason.
 bool ReportStatus(const std::string& status) {
-    if (IsWritten(status)) {
+    if (status.ends_with(kelvra::kHasBeenWritten)) {
         std::cout << status << '\n';
         return true;
     }
@@ -146,78 +105,162 @@ bool ReportStatus(const std::string& status) {
     return false;
 }
 
-bool WriteReport(const Options& options, const kelvra::RecordStore& store, const std::string& file,
-                 const std::string& separator) {
-    const kelvra::TelemetryProfile& profile = *options.Profile;
-    int record = *options.Record;
-    if (store.RecordCount() == 0) {
-        PrintError(file, "no TLM report: no record was loaded");
-        return false;
-    }
-    if (record < 1 || record > store.RecordCount()) {
-        PrintError(file, "no TLM report: record " + std::to_string(record) +
-                             " is outside the records loaded, 1 to " +
-                             std::to_string(store.RecordCount()));
-        return false;
-    }
-    std::vector<std::string> valueTexts;
-    valueTexts.reserve(static_cast<std::size_t>(profile.FieldCount));
-    for (int field = 0; field < profile.FieldCount; ++field) {
-        valueTexts.push_back(
-            kelvra::ValueText(profile, field, store.Value(record, field), separator));
-    }
-    return ReportStatus(kelvra::WriteTlmReport(profile, valueTexts, store.Timestamp(record), file));
-}
+class FileExporter {
+  public:
+    FileExporter(const ExportOptions& options, kelvra::RecordStore& store, OutputClaims& claims,
+                 std::string separator)
+        : options_(options),
+          profile_(*options.Profile),
+          store_(store),
+          claims_(claims),
+          separator_(std::move(separator)) {}
 
-// Loads one file and writes its exports. Returns false when any step failed.
-bool ExportFile(const Options& options, kelvra::RecordStore& store, const std::string& file,
-                const std::string& separator) {
-    const kelvra::TelemetryProfile& profile = *options.Profile;
-    IgnoringListener listener;
-    // The rows' texts are not kept: the memory of the parsed text goes back as the load goes on.
-    kelvra::LoadSummary summary = kelvra::LoadSqlDump(profile, store, file, options.Day, listener,
-                                                      {.ReleaseParsedText = true});
-    if (!summary.FileRead) {
-        PrintError(file, "cannot read: " + summary.ReadError);
-        return false;
+    // Loads one file and writes its exports.
+    FileResult Export(const std::string& file) {
+        // The path the exports are named after: the input's own, or its name in --output-dir.
+        const std::string namedAfter = options_.OutputDir ? InOutputDir(file) : file;
+        const std::string csvPath = kelvra::ExportFilePath(namedAfter, ".csv");
+        const std::string tlmPath = kelvra::ExportFilePath(namedAfter, ".tlm");
+        std::vector<std::string> outputs = {csvPath};
+        if (options_.Record) outputs.push_back(tlmPath);
+        for (const std::string& output : outputs) {
+            if (const auto refusal = claims_.Refusal(file, output)) {
+                PrintError(file, "not exported: " + *refusal);
+                return FileResult::Failed;
+            }
+        }
+
+        // Checked here as well as by the loader, so that a FIFO is never opened.
+        if (IsSpecialFile(file)) {
+            PrintError(file, "not a regular file");
+            return FileResult::Failed;
+        }
+        MalformedRowListener listener;
+        // No row text is kept past the load: the memory of the parsed text goes back as it goes.
+        const kelvra::LoadSummary summary = kelvra::LoadSqlDump(
+            profile_, store_, file, options_.Day, listener, {.ReleaseParsedText = true});
+        if (!summary.FileRead) {
+            PrintError(file, summary.ReadError);
+            return FileResult::Failed;
+        }
+        if (summary.Statements == 0) {
+            PrintError(file, "holds no INSERT statement of table " +
+                                 std::string(profile_.TableName) + "; nothing written");
+            return FileResult::Failed;
+        }
+        ReportLoad(file, summary, listener.firstRows);
+
+        bool ok = ReportStatus(
+            kelvra::WriteCsvExport(profile_, store_, store_.RecordCount(), namedAfter, separator_));
+        if (ok) claims_.Claim(file, csvPath);
+        if (options_.Record) {
+            const bool reportOk = WriteReport(file, namedAfter);
+            if (reportOk) claims_.Claim(file, tlmPath);
+            ok = reportOk && ok;
+        }
+        if (!ok) return FileResult::Failed;
+        return summary.RowsMalformed > 0 ? FileResult::ExportedLeavingOutMalformedRows
+                                         : FileResult::Exported;
     }
-    if (summary.Statements == 0) {
-        PrintError(file,
-                   "warning: holds no INSERT statement of table " + std::string(profile.TableName));
+
+  private:
+    std::string InOutputDir(const std::string& file) const {
+        const std::size_t slash = file.rfind('/');
+        const std::string name = slash == std::string::npos ? file : file.substr(slash + 1);
+        std::string folder = *options_.OutputDir;
+        if (!folder.ends_with('/')) folder.push_back('/');
+        return folder + name;
     }
-    if (summary.RowsDropped > 0) {
-        PrintError(file, "warning: " + std::to_string(summary.RowsDropped) +
-                             " rows left out, the store holds " + std::to_string(store.Capacity()) +
-                             " records");
+
+    // Warnings about rows that the export leaves out.
+    void ReportLoad(const std::string& file, const kelvra::LoadSummary& summary,
+                    const std::vector<std::int64_t>& firstMalformedRows) const {
+        for (const std::int64_t row : firstMalformedRows) {
+            PrintError(file, "row " + std::to_string(row) + " is malformed and was not loaded");
+        }
+        if (summary.RowsMalformed > static_cast<std::int64_t>(firstMalformedRows.size())) {
+            PrintError(file, std::to_string(summary.RowsMalformed -
+                                            static_cast<std::int64_t>(firstMalformedRows.size())) +
+                                 " more malformed rows were not loaded, " +
+                                 std::to_string(summary.RowsMalformed) + " in all");
+        }
+        if (summary.RowsDropped > 0) {
+            PrintError(file, "warning: " + std::to_string(summary.RowsDropped) +
+                                 " rows left out, the store holds " +
+                                 std::to_string(store_.Capacity()) + " records");
+        }
+        if (summary.RowsStored == 0) {
+            const std::string which = options_.Day == kelvra::kAllDays
+                                          ? std::string("no row")
+                                          : "no row of day " + options_.Day;
+            PrintError(file, "warning: " + which + " was loaded; the CSV holds the header only");
+        }
     }
-    bool ok =
-        ReportStatus(kelvra::WriteCsvExport(profile, store, store.RecordCount(), file, separator));
-    if (options.Record) ok = WriteReport(options, store, file, separator) && ok;
-    return ok;
+
+    bool WriteReport(const std::string& file, const std::string& namedAfter) const {
+        const int record = *options_.Record;
+        if (store_.RecordCount() == 0) {
+            PrintError(file, "no TLM report: no record was loaded");
+            return false;
+        }
+        if (record > store_.RecordCount()) {
+            PrintError(file, "no TLM report: record " + std::to_string(record) +
+                                 " is outside the records loaded, 1 to " +
+                                 std::to_string(store_.RecordCount()));
+            return false;
+        }
+        std::vector<std::string> valueTexts;
+        valueTexts.reserve(static_cast<std::size_t>(profile_.FieldCount));
+        for (int field = 0; field < profile_.FieldCount; ++field) {
+            valueTexts.push_back(
+                kelvra::ValueText(profile_, field, store_.Value(record, field), separator_));
+        }
+        return ReportStatus(
+            kelvra::WriteTlmReport(profile_, valueTexts, store_.Timestamp(record), namedAfter));
+    }
+
+    const ExportOptions& options_;
+    const kelvra::TelemetryProfile& profile_;
+    kelvra::RecordStore& store_;
+    OutputClaims& claims_;
+    std::string separator_;
+};
+
+// Prints a text that is the whole answer of the run (--help, --version).
+int PrintAnswer(std::string_view text) {
+    std::cout << text;
+    return FlushStandardOutput() ? kExitClean : kExitFailure;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    std::vector<std::string_view> args(argv + 1, argv + argc);
-    Options options;
+    const std::vector<std::string_view> args(argv + 1, argv + argc);
+    ExportOptions options;
     try {
-        options = ParseArguments(args);
-    } catch (const UsageError& error) {
-        std::cerr << "kelvra_export: " << error.what() << "\n\n" << kUsage;
+        options = kelvra::exporter::ParseExportArguments(args);
+    } catch (const kelvra::exporter::UsageError& error) {
+        std::cerr << "kelvra_export: " << error.what() << '\n'
+                  << kelvra::exporter::kUsageLine
+                  << "Try 'kelvra_export --help' for more information.\n";
         return kExitUsage;
     }
-    if (options.Help) {
-        std::cout << kUsage;
-        return 0;
-    }
+    if (options.Help) return PrintAnswer(kelvra::exporter::kHelpText);
+    if (options.Version) return PrintAnswer("kelvra_export " KELVRA_VERSION "\n");
 
     const std::string separator = LocaleDecimalSeparator();
     // One store for all files: each load rewrites it from slot 1 and sets its record count.
     kelvra::RecordStore store(*options.Profile);
-    bool allOk = true;
+    OutputClaims claims(options.Files);
+    FileExporter exporter(options, store, claims, separator);
+    bool anyFailed = false;
+    bool anyMalformed = false;
     for (const std::string& file : options.Files) {
-        allOk = ExportFile(options, store, file, separator) && allOk;
+        const FileResult result = exporter.Export(file);
+        anyFailed = anyFailed || result == FileResult::Failed;
+        anyMalformed = anyMalformed || result == FileResult::ExportedLeavingOutMalformedRows;
     }
-    return allOk ? 0 : kExitFailure;
+    if (!FlushStandardOutput()) anyFailed = true;
+    if (anyFailed) return kExitFailure;
+    return anyMalformed ? kExitMalformedRows : kExitClean;
 }

@@ -21,6 +21,11 @@ seeds=$build_dir/seeds
 mkdir -p "$seeds/loader" "$seeds/settings" "$build_dir/corpus/loader" \
     "$build_dir/corpus/settings" "$build_dir/artifacts"
 cp "$root"/samples/*.sql "$seeds/loader/"
+# Small dumps in both layouts, with the faults a malformed row can have.
+printf "INSERT INTO \`EPS\` VALUES (1,7,'2017-08-30 12:00:00',0,1,81'25,3),(2,7,'2017-08-30 1',0,1,4,(3,7,'2017-08-30 12:00:02','a),(b',5);\n" \
+    >"$seeds/loader/one_line.sql"
+printf "INSERT INTO \`ADCS\` VALUES\r\n(1,7,'2017-08-30 12:00:00',0,1,'x''y',_binary 'z'),\r\n(2,7,'2017-08-30 12:00:01'5,0,1,\r\n(3,7,'open\r\n(4,7,'2017-08-30 12:00:03',0,1,2);\r\nUNLOCK TABLES;\r\n" \
+    >"$seeds/loader/row_per_line.sql"
 printf '# pictures\r\nIMAGE_PATH = /srv/shots/\r\nscreenshot = yes\r\n' >"$seeds/settings/crlf.ini"
 printf 'IMAGE_PATH=/a=b/\nSCREENSHOT=\n #IMAGE_PATH=/x/\n\tSCREENSHOT = NO\n' >"$seeds/settings/lf.ini"
 printf 'SCREENSHOT\rIMAGE_PATH=\r\r' >"$seeds/settings/cr.ini"

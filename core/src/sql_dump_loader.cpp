@@ -436,45 +436,57 @@ class StatementParser {
     //  - a row of a one-line statement ends at the first "),(" after the start of the value,
     //    which starts the next row; without one before the statement's end (StatementEnd),
     //    the statement ends.
-    // A row's text never holds a line break: it stops before the first one.
+    // A row's text never holds a line break: it stops before the first one. Every search
+    // runs forward from the fault, and never again over text it passed, so that a long line
+    // full of faults still loads in linear time.
     std::size_t ResumeAfterFault(std::size_t open, std::size_t valueStart, const ValueScan& scan,
-                                 ParsedRow& row) const {
+                                 ParsedRow& row) {
         const std::size_t rowStart = open + 1;
         row.Malformed = true;
         if (scan.Stop == ValueStop::NewRow) {
             row.Text = text_.substr(rowStart, scan.At - rowStart);
             return scan.At;
         }
-        const std::size_t lineEnd = LineEnd(scan.At);
+        const bool rowPerLine = StartsItsLine(open);
+        const std::size_t lineEnd = rowPerLine ? LineEnd(scan.At) : SeparatorOrLineEnd(valueStart);
+        if (!rowPerLine && lineEnd < text_.size() && text_[lineEnd] == ')') {
+            const std::size_t next = lineEnd + kRowSeparator.size() - 1;
+            row.Text = text_.substr(rowStart, next - rowStart);  // to the "," of the "),("
+            return next;
+        }
         row.Text = WithoutTrailingCr(text_.substr(rowStart, lineEnd - rowStart));
         // The ";" that ends the faulty row's line ends its statement, unless it stands in a
         // quoted text that the line break cut off.
-        const bool lineEndsStatement = !scan.InQuotes && EndsWithSemicolon(LineAround(scan.At));
-        if (StartsItsLine(open)) {
+        const bool lineEndsStatement =
+            !scan.InQuotes && EndsWithSemicolon(text_.substr(open, lineEnd - open));
+        if (rowPerLine) {
             const std::size_t next =
                 lineEndsStatement ? std::string_view::npos : NextRowLine(lineEnd);
             row.StatementGoesOn = next != std::string_view::npos;
             return row.StatementGoesOn ? next : lineEnd;
         }
         const std::size_t statementEnd = lineEndsStatement ? lineEnd : StatementEnd(lineEnd);
-        const std::size_t separator = text_.substr(0, statementEnd).find(kRowSeparator, valueStart);
+        const std::size_t separator = text_.substr(0, statementEnd).find(kRowSeparator, lineEnd);
         if (separator == std::string_view::npos) {
             row.StatementGoesOn = false;
             return statementEnd;
         }
-        const std::size_t next = separator + kRowSeparator.size() - 1;
-        if (next <= lineEnd) row.Text = text_.substr(rowStart, next - rowStart);  // to the ","
-        return next;
+        return separator + kRowSeparator.size() - 1;
     }
 
     // The position of the line break that ends the line holding `p`, or the end of the text.
     std::size_t LineEnd(std::size_t p) const { return std::min(text_.find('\n', p), text_.size()); }
 
-    // The whole line that holds `p`, without its line break.
-    std::string_view LineAround(std::size_t p) const {
-        const std::size_t before = p == 0 ? std::string_view::npos : text_.rfind('\n', p - 1);
-        const std::size_t start = before == std::string_view::npos ? 0 : before + 1;
-        return text_.substr(start, LineEnd(p) - start);
+    // The first "),(" from `p` on its line, or the line's end (a line break or the text's end).
+    std::size_t SeparatorOrLineEnd(std::size_t p) const {
+        for (;;) {
+            p = text_.find_first_of(")\n", p);
+            if (p == std::string_view::npos) return text_.size();
+            if (text_[p] == '\n' || text_.substr(p, kRowSeparator.size()) == kRowSeparator) {
+                return p;
+            }
+            ++p;
+        }
     }
 
     // Whether only blanks stand between the start of its line and `p`.
@@ -506,8 +518,16 @@ class StatementParser {
 
     // Where a one-line statement broken at the line break `lineBreak` ends: at the end of the
     // first later line that ends with ";", before a line that holds a statement prefix, or at
-    // the end of the text.
-    std::size_t StatementEnd(std::size_t lineBreak) const {
+    // the end of the text. Remembers its last answer, which holds for every line break from
+    // the one it was asked for up to the answer.
+    std::size_t StatementEnd(std::size_t lineBreak) {
+        if (lineBreak >= statementEndFrom_ && lineBreak < statementEnd_) return statementEnd_;
+        statementEndFrom_ = lineBreak;
+        statementEnd_ = FindStatementEnd(lineBreak);
+        return statementEnd_;
+    }
+
+    std::size_t FindStatementEnd(std::size_t lineBreak) const {
         while (lineBreak < text_.size()) {
             const std::size_t lineStart = lineBreak + 1;
             lineBreak = LineEnd(lineStart);
@@ -575,6 +595,9 @@ class StatementParser {
     LoadListener& listener_;
     std::vector<double> scratch_;
     int stored_ = 0;
+    // StatementEnd's last question and answer.
+    std::size_t statementEndFrom_ = 0;
+    std::size_t statementEnd_ = 0;
 };
 
 // Loads `text`. A non-empty `readError` marks a file that could not be read, whatever the text.

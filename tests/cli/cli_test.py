@@ -10,6 +10,7 @@ writes its files beside the input.
 import argparse
 import os
 import pathlib
+import re
 import shutil
 import subprocess
 import sys
@@ -256,7 +257,7 @@ def pair_line(name1, value1, unit1, name2, value2, unit2):
 def test_bad_record(ws):
     """A record number outside the loaded records: CSV still written, no report, status 1."""
     dump = ws.fixture("eps_small.sql")
-    for record in ["5", "0", "-1"]:
+    for record in ["5", "1000"]:
         result = ws.run("--profile", "eps", "--record", record, dump)
         check(result.returncode == 1, f"--record {record} of 4 records exits 1")
         check(f"record {record}" in result.stderr and str(dump) in result.stderr,
@@ -273,10 +274,12 @@ def test_bad_record(ws):
     check(result.returncode == 1, "record 3 of a 2-record day doesn't")
     check(len(result.stdout.splitlines()) == 2, "both CSV files are still written")
 
-    nothing = ws.write("nothing.sql", b"-- no rows at all\n")
+    nothing = ws.write("nothing.sql", b"INSERT INTO `EPS` VALUES " +
+                       b"(9,1,'2017-08-31 00:00:01','ops',3" + b",3" * 31 + b");\n")
     result = ws.run("--profile", "eps", "--record", "1", nothing)
-    check(result.returncode == 1 and "no record" in result.stderr,
+    check(result.returncode == 1 and "no TLM report: no record was loaded" in result.stderr,
           "a report of a file without records is refused")
+    check(not (ws.folder / "nothing.tlm").exists(), "and not written")
 
 
 def test_unreadable_file(ws):
@@ -294,7 +297,22 @@ def test_unreadable_file(ws):
     folder = ws.folder / "folder.sql"
     folder.mkdir()
     result = ws.run("--profile", "eps", folder)
-    check(result.returncode == 1 and str(folder) in result.stderr, "a folder is not a dump")
+    check(result.returncode == 1 and f"{folder}: not a regular file" in result.stderr,
+          "a folder is not a dump")
+
+    # A FIFO without a writer blocked the run for good; a device was read without end.
+    fifo = ws.folder / "fifo.sql"
+    os.mkfifo(fifo)
+    zero = ws.folder / "zero.sql"
+    zero.symlink_to("/dev/zero")
+    for special in [fifo, zero]:
+        result = ws.run("--profile", "eps", special, dump)
+        check(result.returncode == 1, f"{special.name}: status 1")
+        check(f"kelvra_export: {special}: not a regular file\n" in result.stderr,
+              f"{special.name}: named as not a regular file")
+        check(result.stdout == status_of(ws.folder / "eps_small.csv") + "\n",
+              f"{special.name}: the next file is still exported")
+        check(not (ws.folder / (special.stem + ".csv")).exists(), f"{special.name}: no CSV")
 
     if os.geteuid() != 0:  # root reads any file whatever its permissions
         locked = ws.fixture("eps_small.sql", "locked.sql")
@@ -315,7 +333,7 @@ def test_unreadable_file(ws):
 
 
 def test_odd_inputs(ws):
-    """Files that hold no rows of the table export a header-only CSV with a warning."""
+    """Files that hold no statement of the table write nothing, and an earlier export stays."""
     cases = {
         "empty.sql": b"",
         "other_table.sql": b"INSERT INTO `ADCS` VALUES (1,2,'2017-08-30 00:00:00',0,1);\n",
@@ -323,12 +341,21 @@ def test_odd_inputs(ws):
     }
     for name, data in cases.items():
         dump = ws.write(name, data)
+        earlier = ws.write(name.split(".")[0] + ".csv", b"an earlier export\r\n")
         result = ws.run("--profile", "eps", dump)
-        check(result.returncode == 0, f"{name}: a readable file exports with status 0")
-        check("warning" in result.stderr and str(dump) in result.stderr,
-              f"{name}: a warning names the file")
-        csv = ws.folder / (name.split(".")[0] + ".csv")
-        check(csv.exists() and csv_lines(csv) == [EPS_HEADER], f"{name}: header-only CSV")
+        check(result.returncode == 1, f"{name}: status 1")
+        check(f"{dump}: holds no INSERT statement of table EPS; nothing written" in result.stderr,
+              f"{name}: the error names the file and the table")
+        check(result.stdout == "", f"{name}: nothing reported as written")
+        check(earlier.read_bytes() == b"an earlier export\r\n", f"{name}: earlier export kept")
+
+    # A statement whose every row the OBC filter holds back: a header-only CSV, with a warning.
+    held_back = ws.write("held_back.sql", b"INSERT INTO `EPS` VALUES " +
+                         b"(9,1,'2017-08-31 00:00:01','ops',3" + b",3" * 31 + b");\n")
+    result = ws.run("--profile", "eps", held_back)
+    check(result.returncode == 0, "a statement without rows to keep exports with status 0")
+    check(f"{held_back}: warning: no row was loaded" in result.stderr, "and warns")
+    check(csv_lines(ws.folder / "held_back.csv") == [EPS_HEADER], "header-only CSV")
 
     # More rows than the EPS store holds (1000): the rest is left out, with a warning.
     rows = ",".join(f"({i},1,'2017-08-30 00:00:00','ops',1" + ",7" * 31 + ")"
@@ -342,31 +369,193 @@ def test_odd_inputs(ws):
 
 
 def test_usage(ws):
-    """Command lines that can't run: usage on stderr, status 2, nothing written."""
+    """Command lines that can't run: a short usage on stderr, status 2, nothing written."""
     dump = ws.fixture("eps_small.sql")
     bad_lines = {
         "no arguments": [],
         "unknown option": ["--profile", "eps", "--colour", dump],
-        "unknown profile": ["--profile", "EPS", dump],
+        "unknown profile": ["--profile", "xyz", dump],
         "no profile": [dump],
         "profile without value": ["--profile"],
         "no file": ["--profile", "eps"],
         "record not a number": ["--profile", "eps", "--record", "two", dump],
         "record without value": ["--profile", "eps", dump, "--record"],
+        "record 0": ["--profile", "eps", "--record", "0", dump],
+        "record -1": ["--profile", "eps", "--record=-1", dump],
+        "record beyond int": ["--profile", "eps", "--record", "99999999999", dump],
+        "record beyond the store": ["--profile", "eps", "--record", "1001", dump],
+        "record with trailing text": ["--profile", "eps", "--record", "3x", dump],
+        "missing output folder": ["--profile", "eps", "--output-dir", ws.folder / "no", dump],
+        "output folder is a file": ["--profile", "eps", "--output-dir", dump, dump],
     }
     for what, arguments in bad_lines.items():
         result = ws.run(*arguments)
         check(result.returncode == 2, f"{what}: status 2")
-        check("Usage: kelvra_export" in result.stderr, f"{what}: usage on stderr")
+        check(result.stderr.startswith("kelvra_export: ") and
+              "Usage: kelvra_export" in result.stderr, f"{what}: message and usage on stderr")
+        check(len(result.stderr.splitlines()) <= 4 and "Exit status" not in result.stderr,
+              f"{what}: a short usage, not the whole help")
         check(result.stdout == "", f"{what}: nothing on stdout")
     check("'--colour'" in ws.run("--profile", "eps", "--colour", dump).stderr,
           "the unknown option is named")
-    check("'EPS'" in ws.run("--profile", "EPS", dump).stderr, "the unknown profile is named")
+    check("'xyz'" in ws.run("--profile", "xyz", dump).stderr, "the unknown profile is named")
+    check("'0'" in ws.run("--profile", "eps", "--record", "0", dump).stderr,
+          "the bad record number is named")
     check(not (ws.folder / "eps_small.csv").exists(), "no usage error wrote a file")
+
+    for profile in ["EPS", "Eps", "eps"]:
+        result = ws.run("--profile", profile, dump)
+        check(result.returncode == 0, f"--profile {profile} is accepted")
 
     result = ws.run("--help")
     check(result.returncode == 0 and "Usage: kelvra_export" in result.stdout, "--help")
-    check("--record" in result.stdout and "--day" in result.stdout, "--help lists the options")
+    for option in ["--record", "--day", "--output-dir", "--version", "Exit status"]:
+        check(option in result.stdout, f"--help tells of {option}")
+    result = ws.run("--version")
+    check(result.returncode == 0 and result.stdout.startswith("kelvra_export 1."), "--version")
+
+
+def test_standard_output(ws):
+    """A failed write to standard output is an error, never a silent success."""
+    if not os.path.exists("/dev/full"):
+        print("note: no /dev/full; not run")
+        return
+    dump = ws.fixture("eps_small.sql")
+    for what, arguments in [("--help", ["--help"]), ("--version", ["--version"]),
+                            ("an export", ["--profile", "eps", dump])]:
+        with open("/dev/full", "w") as full:
+            result = subprocess.run([ws.args.exporter, *map(str, arguments)], stdout=full,
+                                    stderr=subprocess.PIPE, text=True, timeout=60)
+        check(result.returncode == 1, f"{what} > /dev/full: status 1, not {result.returncode}")
+        check("cannot write to standard output" in result.stderr, f"{what}: says why")
+
+
+def eps_dump(row_ids, malformed=(), day="2017-08-30"):
+    """An EPS statement of the rows row_ids, one line; the rows in malformed get a stray quote."""
+    rows = []
+    for i in row_ids:
+        values = f"{i},1,'{day} 00:00:{i % 60:02}','ops',1," + ("7'5" if i in malformed else "7.5")
+        rows.append(f"({values}" + ",7" * 30 + ")")
+    return f"INSERT INTO `EPS` VALUES {','.join(rows)};\n".encode()
+
+
+def eps_csv_ids(path):
+    """The Sys_ID of every record of an EPS CSV file."""
+    return [int(line.split(";")[0]) for line in csv_lines(path)[1:]]
+
+
+# The exporter's exit statuses, one case a line: the files of a fresh folder, the arguments
+# ({name} stands for the path of a file of the folder), the status, texts that stderr must
+# hold, and the CSV files that must hold these records (None: must not be written; "kept":
+# must hold the bytes it had before the run).
+EARLIER = b"an earlier export\r\n"
+EXIT_STATUS_CASES = [
+    ("clean export",
+     {"eps.sql": eps_dump(range(1, 6))},
+     ["--profile", "eps", "{eps.sql}"], 0, [], {"eps.csv": [1, 2, 3, 4, 5]}),
+    ("two files written cleanly",
+     {"a.sql": eps_dump([1, 2]), "b.sql": eps_dump([3])},
+     ["--profile", "eps", "{a.sql}", "{b.sql}"], 0, [], {"a.csv": [1, 2], "b.csv": [3]}),
+    ("a --day that matches no row: header-only CSV and a warning",
+     {"eps.sql": eps_dump(range(1, 4)), "eps.csv": EARLIER},
+     ["--profile", "eps", "--day", "2017-09-01", "{eps.sql}"], 0,
+     ["{eps.sql}: warning: no row of day 2017-09-01 was loaded"], {"eps.csv": []}),
+    ("--output-dir writes there under the same names",
+     {"in/eps.2017-08-30.sql": eps_dump([1, 2]), "out/": None},
+     ["--profile", "eps", "--output-dir", "{out/}", "{in/eps.2017-08-30.sql}"], 0, [],
+     {"out/eps.csv": [1, 2], "in/eps.csv": None}),
+    ("malformed rows: named, the first 10, then counted",
+     {"eps.sql": eps_dump(range(1, 16), malformed=range(3, 15))},
+     ["--profile", "eps", "{eps.sql}"], 3,
+     ["{eps.sql}: row 3 is malformed and was not loaded\n",
+      "{eps.sql}: row 12 is malformed and was not loaded\n",
+      "{eps.sql}: 2 more malformed rows were not loaded, 12 in all\n"],
+     {"eps.csv": [1, 2, 15]}),
+    ("malformed rows in one file, the other clean",
+     {"a.sql": eps_dump([1, 2, 3], malformed=[2]), "b.sql": eps_dump([4])},
+     ["--profile", "eps", "{a.sql}", "{b.sql}"], 3,
+     ["{a.sql}: row 2 is malformed and was not loaded\n"], {"a.csv": [1, 3], "b.csv": [4]}),
+    ("malformed rows, and a file that fails",
+     {"a.sql": eps_dump([1, 2, 3], malformed=[2])},
+     ["--profile", "eps", "{a.sql}", "{missing.sql}"], 1,
+     ["{missing.sql}: No such file or directory"], {"a.csv": [1, 3], "missing.csv": None}),
+    ("a file that can't be read",
+     {"b.sql": eps_dump([4]), "folder.sql/": None, "folder.csv": EARLIER},
+     ["--profile", "eps", "{folder.sql/}", "{b.sql}"], 1,
+     ["{folder.sql/}: not a regular file"], {"b.csv": [4], "folder.csv": "kept"}),
+    ("no statement of the profile's table: nothing written",
+     {"eps.sql": eps_dump([1, 2]), "eps.csv": EARLIER},
+     ["--profile", "adcs", "{eps.sql}"], 1,
+     ["{eps.sql}: holds no INSERT statement of table ADCS; nothing written"],
+     {"eps.csv": "kept"}),
+    ("the output would replace the input itself",
+     {"data.csv": eps_dump([1, 2])},
+     ["--profile", "eps", "{data.csv}"], 1,
+     ["{data.csv}: not exported: {data.csv} is the input file itself"], {"data.csv": "kept"}),
+    ("the output would replace another input of the run",
+     {"eps.sql": eps_dump([1, 2]), "eps.csv": EARLIER},
+     ["--profile", "eps", "--record", "1", "{eps.sql}", "{eps.csv}"], 1,
+     ["{eps.sql}: not exported: {eps.csv} is an input file of this run"],
+     {"eps.csv": "kept"}),
+    ("two inputs, one output path: the first keeps it",
+     {"eps.2017-08-29.sql": eps_dump([1, 2], day="2017-08-29"),
+      "eps.2017-08-30.sql": eps_dump([3], day="2017-08-30")},
+     ["--profile", "eps", "{eps.2017-08-29.sql}", "{eps.2017-08-30.sql}"], 1,
+     ["{eps.2017-08-30.sql}: not exported: {eps.csv} was written for {eps.2017-08-29.sql} "
+      "already in this run"], {"eps.csv": [1, 2]}),
+    ("the same input twice",
+     {"eps.sql": eps_dump([1])},
+     ["--profile", "eps", "{eps.sql}", "{eps.sql}"], 1,
+     ["{eps.sql}: not exported: {eps.csv} was written for {eps.sql} already"], {"eps.csv": [1]}),
+    ("a usage error",
+     {"eps.sql": eps_dump([1])},
+     ["--profile", "eps", "--record", "0", "{eps.sql}"], 2, ["Usage: kelvra_export"],
+     {"eps.csv": None}),
+]
+
+
+def test_exit_statuses(ws):
+    """Each exit status from the cases above: 0 clean, 1 a file failed, 2 usage, 3 malformed."""
+    for index, (what, files, arguments, status, errors, outputs) in enumerate(EXIT_STATUS_CASES):
+        folder = ws.folder / f"case{index}"
+        folder.mkdir()
+
+        def path(name):
+            return str(folder / name.rstrip("/")) if name else name
+
+        for name, data in files.items():
+            target = folder / name.rstrip("/")
+            target.parent.mkdir(parents=True, exist_ok=True)
+            if data is None:
+                target.mkdir()
+            else:
+                target.write_bytes(data)
+        before = {name: (folder / name).read_bytes() for name, data in files.items()
+                  if data is not None}
+
+        def fill(text):
+            return re.sub(r"\{([^}]*)\}", lambda m: path(m.group(1)), text)
+
+        result = ws.run(*[fill(argument) for argument in arguments])
+        check(result.returncode == status,
+              f"{what}: status {status}, not {result.returncode}")
+        for error in errors:
+            check("kelvra_export: " + fill(error) in result.stderr or
+                  (status == 2 and fill(error) in result.stderr),
+                  f"{what}: stderr holds {fill(error)!r}")
+        if not errors and status == 0:
+            check(result.stderr == "", f"{what}: nothing on stderr")
+        for name, expected in outputs.items():
+            output = folder / name
+            if expected is None:
+                check(not output.exists(), f"{what}: {name} is not written")
+            elif expected == "kept":
+                check(output.read_bytes() == before[name], f"{what}: {name} is left as it was")
+            else:
+                check(output.exists() and eps_csv_ids(output) == expected,
+                      f"{what}: {name} holds the records {expected}")
+                check(f"{output} has been written" in result.stdout,
+                      f"{what}: {name} reported as written")
 
 
 def test_locale(ws):

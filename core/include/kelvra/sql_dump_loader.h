@@ -20,7 +20,7 @@ inline constexpr std::string_view kAllDays = "all days";
 inline constexpr std::string_view kTooLargeForMemory = "file too large for memory";
 
 struct LoadSummary {
-    bool FileRead = false;               // false: the file could not be opened or read
+    bool FileRead = false;               // false: the file could not be read (see ReadError)
     std::string ReadError;               // why, when FileRead is false
     int Statements = 0;                  // statements of the table found
     std::int64_t RowsRead = 0;           // rows reported through OnRowRead

@@ -1,0 +1,142 @@
+#include "export_options.h"
+
+#include <charconv>
+#include <filesystem>
+#include <system_error>
+
+#include "kelvra/sql_dump_loader.h"
+
+namespace kelvra::exporter {
+
+const std::string_view kUsageLine =
+    "Usage: kelvra_export --profile highfreq|adcs|eps [--day DAY] [--record N]\n"
+    "                     [--output-dir DIR] FILE...\n";
+
+const std::string_view kHelpText =
+    "Usage: kelvra_export --profile highfreq|adcs|eps [--day DAY] [--record N]\n"
+    "                     [--output-dir DIR] FILE...\n"
+    "\n"
+    "Loads each SQL dump FILE, in the order given, and writes its records as a CSV file\n"
+    "beside it (the file name cut at its first \".\", then \".csv\").\n"
+    "\n"
+    "  --profile NAME     the table the files hold: highfreq, adcs or eps (any case)\n"
+    "  --day DAY          keep only the rows of DAY (YYYY-MM-DD); default: all days\n"
+    "  --record N         also write the TLM report (\".tlm\") of record N, counted from 1\n"
+    "  --output-dir DIR   write the outputs into the folder DIR, under the same names\n"
+    "  --help             show this text\n"
+    "  --version          show the version\n"
+    "\n"
+    "A malformed row (a stray quote, a missing \")\", a row cut off by a line break) is left\n"
+    "out and named on standard error: \"FILE: row N is malformed and was not loaded\", the\n"
+    "first 10 of a file, then their count. The other rows load as usual.\n"
+    "\n"
+    "Nothing is written for a FILE that can't be read (\"FILE: not a regular file\" for a\n"
+    "FIFO or a device) or holds no INSERT statement of the table, so an earlier export\n"
+    "stays. An output is never written over an input file of the run, nor twice in a run:\n"
+    "the first FILE keeps the name, a later one is not exported. A --day that matches no\n"
+    "row writes the CSV header alone, with a warning.\n"
+    "\n"
+    "Numbers are written with the decimal separator of the locale (LC_ALL, LC_NUMERIC,\n"
+    "LANG).\n"
+    "\n"
+    "Exit status:\n"
+    "  0  every file was written cleanly\n"
+    "  1  some file was not exported (or its report not written)\n"
+    "  2  usage error\n"
+    "  3  every file was exported, but rows were left out as malformed\n";
+
+namespace {
+
+std::string AsciiLower(std::string_view text) {
+    std::string lower(text);
+    for (char& c : lower) {
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    }
+    return lower;
+}
+
+// Takes the value of `option`, given either as the next argument or after "=".
+std::string TakeValue(std::string_view option, std::optional<std::string_view> attached,
+                      const std::vector<std::string_view>& args, std::size_t& index) {
+    if (attached) return std::string(*attached);
+    if (index + 1 >= args.size()) {
+        throw UsageError("option " + std::string(option) + " needs a value");
+    }
+    return std::string(args[++index]);
+}
+
+int ParseRecordNumber(const std::string& text) {
+    int number = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), number);
+    if (error == std::errc::result_out_of_range) {
+        throw UsageError("record number '" + text + "' is out of range");
+    }
+    if (error != std::errc{} || end != text.data() + text.size()) {
+        throw UsageError("record number '" + text + "' is not a number");
+    }
+    if (number < 1) throw UsageError("record number '" + text + "' is not 1 or more");
+    return number;
+}
+
+// Checks what depends on more than one option.
+void CheckTogether(const ExportOptions& options) {
+    if (!options.Profile) throw UsageError("no --profile given");
+    if (options.Files.empty()) throw UsageError("no FILE given");
+    if (options.Record && *options.Record > options.Profile->Capacity) {
+        throw UsageError("record number " + std::to_string(*options.Record) +
+                         " is beyond the store's " + std::to_string(options.Profile->Capacity) +
+                         " " + std::string(options.Profile->TableName) + " records");
+    }
+    if (options.OutputDir) {
+        std::error_code status;
+        if (!std::filesystem::is_directory(*options.OutputDir, status)) {
+            throw UsageError("output folder '" + *options.OutputDir + "' is not a folder");
+        }
+    }
+}
+
+}  // namespace
+
+ExportOptions ParseExportArguments(const std::vector<std::string_view>& args) {
+    ExportOptions options;
+    options.Day = std::string(kAllDays);
+    bool onlyFiles = false;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string_view arg = args[i];
+        if (onlyFiles || !arg.starts_with("-")) {
+            options.Files.emplace_back(arg);
+            continue;
+        }
+        if (arg == "--") {
+            onlyFiles = true;
+            continue;
+        }
+        std::string_view name = arg;
+        std::optional<std::string_view> attached;
+        if (const auto equals = arg.find('='); equals != std::string_view::npos) {
+            name = arg.substr(0, equals);
+            attached = arg.substr(equals + 1);
+        }
+        if (name == "--help" || name == "-h") {
+            options.Help = true;
+        } else if (name == "--version") {
+            options.Version = true;
+        } else if (name == "--profile") {
+            const std::string profile = TakeValue(name, attached, args, i);
+            options.Profile = FindProfile(AsciiLower(profile));
+            if (!options.Profile) throw UsageError("unknown profile '" + profile + "'");
+        } else if (name == "--day") {
+            options.Day = TakeValue(name, attached, args, i);
+        } else if (name == "--record") {
+            options.Record = ParseRecordNumber(TakeValue(name, attached, args, i));
+        } else if (name == "--output-dir") {
+            options.OutputDir = TakeValue(name, attached, args, i);
+        } else {
+            throw UsageError("unknown option '" + std::string(arg) + "'");
+        }
+    }
+    if (!options.Help && !options.Version) CheckTogether(options);
+    return options;
+}
+
+}  // namespace kelvra::exporter
