@@ -48,18 +48,6 @@ std::size_t FindRowStart(std::string_view text, std::size_t from, std::size_t li
     return std::string_view::npos;
 }
 
-std::int64_t CountRowStarts(std::string_view text, std::size_t from, std::size_t to) {
-    std::int64_t count = 0;
-    to = std::min(to, text.size());
-    while (from < to) {
-        const std::size_t start = FindRowStart(text, from, to);
-        if (start == std::string_view::npos || start >= to) break;
-        ++count;
-        from = start;
-    }
-    return count;
-}
-
 void CountRowStartsInto(std::string_view text, std::size_t from, std::size_t to,
                         const DumpText* releasable, std::stop_token stop, RowStartCount& count) {
     constexpr std::size_t kPiece = std::size_t{1} << 20;

@@ -35,16 +35,13 @@ std::size_t RowStartAfter(std::string_view text, std::size_t close);
 // npos when there is none.
 std::size_t FindRowStart(std::string_view text, std::size_t from, std::size_t limit);
 
-// How many row starts (RowStartAfter) stand in [from, to).
-std::int64_t CountRowStarts(std::string_view text, std::size_t from, std::size_t to);
-
 // A count of row starts that another thread may watch while it grows.
 struct RowStartCount {
     std::atomic<std::int64_t> SoFar{0};  // never more than the final count
     std::atomic<bool> Done{false};       // SoFar is the final count
 };
 
-// CountRowStarts(text, from, to), published into `count` as it goes. With `releasable`
+// Counts the row starts (RowStartAfter) in [from, to) into `count`, published as it goes. With `releasable`
 // (whose View() is `text`), the memory of the text counted is given back as it goes. Stops
 // early, leaving Done false, on a `stop` request.
 void CountRowStartsInto(std::string_view text, std::size_t from, std::size_t to,
