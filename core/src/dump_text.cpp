@@ -113,16 +113,13 @@ std::shared_ptr<const DumpText> DumpText::ReadFile(const std::string& path) {
             return text;
         }
     }
-    // Files of special file systems (size 0) and file systems that can't map are read.
+    // Files of special file systems (size 0) and file systems that can't map are read; memory
+    // that runs out for them throws std::bad_alloc, which the loader reports.
     try {
         text->size_ = ReadAll(file.Get(), static_cast<std::size_t>(fileSize), text->bytes_);
         text->data_ = text->bytes_.get();
     } catch (const std::system_error& error) {
         text->error_ = ErrorText(error.code().value());
-        text->size_ = 0;
-        text->bytes_.reset();
-    } catch (const std::bad_alloc&) {
-        text->error_ = ErrorText(ENOMEM);
         text->size_ = 0;
         text->bytes_.reset();
     }

@@ -21,7 +21,8 @@ class DumpText {
     // the system's file cache, which the system can drop and read again), or read into
     // memory where it can't be mapped. Anything but a regular file is refused without being
     // read, and without waiting for a writer: the error is then kNotARegularFile. On any
-    // failure the text is empty and Error() tells why.
+    // failure the text is empty and Error() tells why. Throws std::bad_alloc only when a
+    // file that can't be mapped is too large to be read into memory.
     //
     // A mapped text reflects the file: a program that shortens the file while the text is
     // still in use makes reading past the new end fail (SIGBUS).
