@@ -64,9 +64,9 @@ void WriteRecordLines(const detail::CsvLineFormatter& lines, int last, TextFileW
         FormatAndWrite(lines, 1, last, writer);
         return;
     }
-    // This thread also writes: its own part as it goes, then the other's. Writing costs about
-    // two thirds of formatting, so this thread formats a smaller part and both end together.
-    const int split = static_cast<int>(static_cast<std::int64_t>(last) * 2 / 5);
+    // This thread also writes its own part as it goes, but writing costs little beside the
+    // formatting (a tenth or so): both threads format about half.
+    const int split = last / 2;
     FormattedLines laterHalf;
     std::exception_ptr laterFailure;
     std::jthread worker;
