@@ -1,5 +1,7 @@
 #include "csv_number_format.h"
 
+#include "whole_number_text.h"
+
 #include <bit>
 #include <cfloat>
 #include <charconv>
@@ -9,59 +11,6 @@
 
 namespace kelvra::detail {
 namespace {
-
-// "00" to "99": two digits of a whole number at a time.
-constexpr char kDigitPairs[] =
-    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
-    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
-    "8081828384858687888990919293949596979899";
-
-// Powers of ten as whole numbers, 10^0 to 10^19.
-constexpr std::uint64_t kPowersOfTen[] = {1ULL,
-                                          10ULL,
-                                          100ULL,
-                                          1000ULL,
-                                          10000ULL,
-                                          100000ULL,
-                                          1000000ULL,
-                                          10000000ULL,
-                                          100000000ULL,
-                                          1000000000ULL,
-                                          10000000000ULL,
-                                          100000000000ULL,
-                                          1000000000000ULL,
-                                          10000000000000ULL,
-                                          100000000000000ULL,
-                                          1000000000000000ULL,
-                                          10000000000000000ULL,
-                                          100000000000000000ULL,
-                                          1000000000000000000ULL,
-                                          10000000000000000000ULL};
-
-// How many digits `number` has (1 for 0).
-int DigitCount(std::uint64_t number) {
-    // log10 of the highest bit, which is the count or one less.
-    const int guess = ((64 - std::countl_zero(number | 1)) * 1233) >> 12;
-    return guess + ((number | 1) >= kPowersOfTen[guess] ? 1 : 0);
-}
-
-// Writes the last `count` digits of `number` at `out`, leading zeros included, two at a time;
-// returns their end.
-char* WriteDigits(char* out, std::uint64_t number, int count) {
-    char* p = out + count;
-    while (p - out >= 2) {
-        p -= 2;
-        std::memcpy(p, kDigitPairs + static_cast<std::size_t>(number % 100) * 2, 2);
-        number /= 100;
-    }
-    if (p != out) *out = static_cast<char>('0' + number % 10);
-    return out + count;
-}
-
-// Writes the digits of `number` at `out`; returns their end.
-char* WriteWholeNumber(char* out, std::uint64_t number) {
-    return WriteDigits(out, number, DigitCount(number));
-}
 
 char* WriteSeparator(char* out, std::string_view separator) {
     if (separator.size() == 1) {
@@ -232,16 +181,9 @@ char* FormatGeneral(char* out, const DecimalDigits& decimal, std::string_view se
 
 }  // namespace
 
-char* FormatCsvNumber(char* out, double value, std::string_view separator) {
+char* FormatFractionalNumber(char* out, double value, std::string_view separator) {
     const double magnitude = std::fabs(value);
     if (magnitude < 1e15) {  // false for nan and the infinities
-        // Whole numbers, most of a dump's values, fit 15 digits in fixed form.
-        const auto whole = static_cast<std::uint64_t>(magnitude);
-        if (static_cast<double>(whole) == magnitude) {
-            // Negative zero too: it is no negative number.
-            if (value < 0) *out++ = '-';
-            return WriteWholeNumber(out, whole);
-        }
         std::uint64_t mantissa = 0;
         int decimals = 0;
         if (FindShortDecimal(magnitude, mantissa, decimals)) {
