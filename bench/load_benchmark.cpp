@@ -44,7 +44,7 @@ using bench::PeakMegabytes;
 namespace fs = std::filesystem;
 
 constexpr int kRuns = 7;
-constexpr int kCsvRuns = 3;
+constexpr int kCsvRuns = 7;
 constexpr double kGoalOneCoreMegabytesPerSecond = 1000;
 constexpr double kGoalAllCoresMegabytesPerSecond = 1800;
 constexpr double kGoalMemoryMarginMegabytes = 64;
