@@ -44,13 +44,27 @@ const char* FindQuoteEscapeOrLineBreak(const char* p, const char* end) {
 constexpr std::uint64_t kPowersOfTen[] = {1,      10,      100,      1000,     10000,
                                           100000, 1000000, 10000000, 100000000};
 
-// Reads a number of the most common form, "[-]digits[.digits]" with at most 8 digits before
-// the "." and 15 in all, followed at once by "," or ")": with one look at 16 characters and no
-// branch on the digit counts. `p` must have 32 readable characters. Returns the position of
-// the "," or ")", or nullptr for any other form (the caller then reads it the general way).
-// The value is the mantissa divided by an exact power of ten, both exact doubles: one
-// correctly rounded division, so the double that the general reader gives.
-const char* ReadCommonNumber(const char* p, double& value) {
+// The positions of "," and ")" among the 64 characters from `p`, as bits (bit i for p[i]).
+// `p` must have 64 readable characters.
+std::uint64_t SeparatorBits(const char* p) {
+    std::uint64_t bits = 0;
+    for (int i = 0; i < 4; ++i) {
+        const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * i));
+        const auto mask = static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(
+            _mm_cmpeq_epi8(block, _mm_set1_epi8(',')), _mm_cmpeq_epi8(block, _mm_set1_epi8(')')))));
+        bits |= std::uint64_t{mask} << (16 * i);
+    }
+    return bits;
+}
+
+// Reads the `length` characters at `p` when they are a number of the most common form,
+// "[-]digits[.digits]" with at most 8 digits before the "." and 15 in all: with one look at 16
+// characters and no branch on the digit counts. `p` must have 32 readable characters. Returns
+// false for any other text (the caller then reads it the general way). The value is the
+// mantissa divided by an exact power of ten, both exact doubles: one correctly rounded
+// division, so the double that the general reader gives.
+bool ReadCommonNumber(const char* p, int length, double& value) {
+    if (length > 15) return false;
     const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
     // "0" to "9" become the 10 smallest signed bytes.
     const __m128i shifted = _mm_sub_epi8(block, _mm_set1_epi8(static_cast<char>('0' + 128)));
@@ -58,21 +72,15 @@ const char* ReadCommonNumber(const char* p, double& value) {
         _mm_movemask_epi8(_mm_cmplt_epi8(shifted, _mm_set1_epi8(static_cast<char>(-128 + 10)))));
     const auto dots =
         static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(block, _mm_set1_epi8('.'))));
-    const auto ends = static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(
-        _mm_cmpeq_epi8(block, _mm_set1_epi8(',')), _mm_cmpeq_epi8(block, _mm_set1_epi8(')')))));
-    if (ends == 0) return nullptr;
     const int start = *p == '-' ? 1 : 0;
-    const int end = std::countr_zero(ends);
+    const int end = length;
     const unsigned body = ((1u << end) - 1) & ~((1u << start) - 1);
     const unsigned dot = dots & body;
-    if (((digits | dot) & body) != body || (dot & (dot - 1)) != 0) return nullptr;
+    if (((digits | dot) & body) != body || (dot & (dot - 1)) != 0) return false;
     const int dotAt = dot != 0 ? std::countr_zero(dot) : end;
     const int wholeDigits = dotAt - start;
     const int fractionDigits = dot != 0 ? end - dotAt - 1 : 0;
-    if (wholeDigits < 1 || wholeDigits > 8 || fractionDigits > 8 ||
-        wholeDigits + fractionDigits > 15) {
-        return nullptr;
-    }
+    if (wholeDigits < 1 || wholeDigits > 8 || fractionDigits > 8) return false;
     const std::uint64_t whole = DigitsValue(LoadEight(p + start), wholeDigits);
     const std::uint64_t fraction =
         DigitsValue(LoadEight(p + dotAt + 1), fractionDigits > 0 ? fractionDigits : 1) &
@@ -82,18 +90,13 @@ const char* ReadCommonNumber(const char* p, double& value) {
     const double magnitude =
         fractionDigits == 0 ? mantissa : mantissa / kExactPowersOfTen[fractionDigits];
     value = start != 0 ? -magnitude : magnitude;
-    return p + end;
+    return true;
 }
 #endif
 
 // Reads the number that starts at `p`, with no blank before it, as the number reader reads
 // it; returns its end, or nullptr when no number starts there.
-const char* ReadNumberValue(const char* p, const char* end, double& value) {
-#if defined(__SSE2__)
-    if (end - p >= 32) {
-        if (const char* numberEnd = ReadCommonNumber(p, value)) return numberEnd;
-    }
-#endif
+const char* ReadGeneralNumber(const char* p, const char* end, double& value) {
     if (*p == ' ' || *p == '\t') return nullptr;
     const NumberReading number = ScanNumber(p, end);
     if (number.Consumed == 0) return nullptr;
@@ -128,6 +131,12 @@ bool ParseCommonRow(std::string_view text, std::size_t open, std::span<double> v
     const std::size_t width = values.size();
     const char* p = begin + open + 1;
     row.HasDate = false;
+#if defined(__SSE2__)
+    // The "," and ")" of 64 characters from windowStart on: where each number ends is known
+    // before it is read, so the next value's start never waits for the number's digits.
+    const char* windowStart = p;
+    std::uint64_t window = 0;
+#endif
     for (std::size_t column = 0;; ++column) {
         if (p == end || column >= width) return false;
         const char* const valueStart = p;
@@ -140,8 +149,23 @@ bool ParseCommonRow(std::string_view text, std::size_t open, std::span<double> v
             if (end - p < 4 || std::memcmp(p, "NULL", 4) != 0) return false;
             p += 4;
         } else {
-            p = ReadNumberValue(p, end, value);
-            if (p == nullptr) return false;
+            const char* numberEnd = nullptr;
+#if defined(__SSE2__)
+            if (end - p >= 96) {
+                const auto offset = static_cast<std::size_t>(p - windowStart);
+                std::uint64_t ahead = offset < 64 ? window >> offset : 0;
+                if (ahead == 0) {
+                    windowStart = p;
+                    window = SeparatorBits(p);
+                    ahead = window;
+                }
+                const int length = ahead != 0 ? std::countr_zero(ahead) : 64;
+                if (ReadCommonNumber(p, length, value)) numberEnd = p + length;
+            }
+#endif
+            if (numberEnd == nullptr) numberEnd = ReadGeneralNumber(p, end, value);
+            if (numberEnd == nullptr) return false;
+            p = numberEnd;
         }
         if (p == end || !EndsValue(*p)) return false;
         values[column] = value;
