@@ -3,7 +3,8 @@
 #  - the load and the CSV export of a one-line HighFreq dump of 100000 rows (about 57 MB);
 #  - the load alone: the same with a --day that matches no row;
 #  - the exporter's peak memory on a dump of 1000000 rows (about 570 MB).
-# Timings are medians of interleaved runs (hyperfine when installed, else a loop of its own).
+# Timings are medians of interleaved runs (hyperfine when installed: scripts/install-deps.sh
+# --bench; else a loop of its own).
 # Not a test. Needs a Release build (KELVRA_BUILD_DIR, default build/) with the targets
 # kelvra_export and kelvra_make_bench_dump.
 # Usage: scripts/bench-export.sh [RUNS]   (default 15)
