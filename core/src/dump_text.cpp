@@ -108,6 +108,10 @@ std::shared_ptr<const DumpText> DumpText::ReadFile(const std::string& path) {
         if (mapping != MAP_FAILED) {
             text->mapping_ = mapping;
             text->mappedBytes_ = size;
+            text->device_ = static_cast<std::uint64_t>(info.st_dev);
+            text->inode_ = static_cast<std::uint64_t>(info.st_ino);
+            text->modifiedSeconds_ = static_cast<std::int64_t>(info.st_mtim.tv_sec);
+            text->modifiedNanoseconds_ = static_cast<std::int64_t>(info.st_mtim.tv_nsec);
             text->data_ = static_cast<const char*>(mapping);
             text->size_ = size;
             return text;
@@ -133,6 +137,13 @@ std::shared_ptr<const DumpText> DumpText::FromString(std::string_view source) {
     text->data_ = text->bytes_.get();
     text->size_ = source.size();
     return text;
+}
+
+bool DumpText::SameFileAs(const DumpText& other) const {
+    return mapping_ != nullptr && other.mapping_ != nullptr && size_ == other.size_ &&
+           device_ == other.device_ && inode_ == other.inode_ &&
+           modifiedSeconds_ == other.modifiedSeconds_ &&
+           modifiedNanoseconds_ == other.modifiedNanoseconds_;
 }
 
 void DumpText::WillRead(std::size_t begin, std::size_t end) const {

@@ -96,6 +96,24 @@ TEST(DumpTextTest, EmptyAndSpecialFileSystemFilesAreRead) {
     EXPECT_NE(status->View().find("Name:"), std::string_view::npos);
 }
 
+TEST(DumpTextTest, SameFileAsTellsAnUnchangedFileFromAChangedOne) {
+    ScopedTempFolder folder;
+    const std::string path = folder.File("dump.sql");
+    WriteFileBytes(path, "INSERT INTO `EPS` VALUES (1,2);\n");
+    const auto first = DumpText::ReadFile(path);
+    const auto again = DumpText::ReadFile(path);
+    EXPECT_TRUE(first->SameFileAs(*again));
+    EXPECT_FALSE(first->SameFileAs(*DumpText::FromString(first->View())));
+
+    // Rewritten in place, to the same size: the same inode, another modification time (set
+    // apart from the first one, which a coarse file system clock might repeat).
+    WriteFileBytes(path, "INSERT INTO `EPS` VALUES (3,4);\n");
+    struct timespec times[2] = {{0, UTIME_OMIT}, {1000000000, 0}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
+    const auto changed = DumpText::ReadFile(path);
+    EXPECT_FALSE(first->SameFileAs(*changed));
+}
+
 TEST(DumpTextTest, MissingFileSaysWhy) {
     const auto text = DumpText::ReadFile("/nonexistent/folder/eps.sql");
     EXPECT_FALSE(text->WasRead());

@@ -41,6 +41,10 @@ class DumpText {
     const std::string& Error() const { return error_; }
     // Whether the text is a mapping of the file rather than a copy in memory.
     bool IsMapped() const { return mapping_ != nullptr; }
+    // Whether both texts are mappings of one file that did not change in between (the same
+    // device, inode, size and modification time): then they hold the same bytes, which need
+    // no comparing. False whenever either text is held in memory.
+    bool SameFileAs(const DumpText& other) const;
 
     // Hint: the bytes [begin, end) are about to be read. A mapped text has their pages mapped
     // at once rather than one fault at a time. Does nothing for a text in memory.
@@ -56,6 +60,11 @@ class DumpText {
     LargeBuffer<char> bytes_;  // the text when it is held in memory
     void* mapping_ = nullptr;  // the text when it is a mapping of the file
     std::size_t mappedBytes_ = 0;
+    // The mapped file's identity, for SameFileAs.
+    std::uint64_t device_ = 0;
+    std::uint64_t inode_ = 0;
+    std::int64_t modifiedSeconds_ = 0;
+    std::int64_t modifiedNanoseconds_ = 0;
     std::string error_;
 };
 
