@@ -1,10 +1,16 @@
 // Load benchmark: generates a large one-line HighFreq dump (the same bytes on every run) and
-// times how fast LoadSqlDump reads it, how much memory that takes, and how long the CSV
-// export of the records takes, next to the time of merely reading the file.
+// times how fast LoadSqlDump reads it, on one core and on all the process may use, how much
+// memory that takes, and how long the CSV export of the records takes. Each figure stands
+// beside the time of `cat` of the same file, measured in the same run, turn about with it,
+// and the ratio between the two.
 //
 // Usage: kelvra_load_benchmark [ROWS]   (default 100000, the HighFreq store's capacity)
 
+#include <fcntl.h>
+#include <sched.h>
+#include <spawn.h>
 #include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -18,6 +24,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 #include "bench_measures.h"
@@ -36,34 +43,85 @@ using bench::PeakMegabytes;
 
 namespace fs = std::filesystem;
 
-constexpr int kLoadRuns = 5;
-constexpr int kReadRuns = 5;
-constexpr int kCsvRuns = 3;
-constexpr double kGoalMegabytesPerSecond = 400;
+constexpr int kRuns = 7;
+constexpr int kCsvRuns = 7;
+constexpr double kGoalOneCoreMegabytesPerSecond = 1000;
+constexpr double kGoalAllCoresMegabytesPerSecond = 1800;
 constexpr double kGoalMemoryMarginMegabytes = 64;
-struct Timing {
-    double Median;
-    double Best;
-};
 
-// Runs `work` `runs` times and returns the median and the best time in seconds.
-Timing Measure(int runs, const std::function<void()>& work) {
-    std::vector<double> seconds;
-    for (int run = 0; run < runs; ++run) {
-        auto start = std::chrono::steady_clock::now();
-        work();
-        seconds.push_back(
-            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
-    }
-    std::sort(seconds.begin(), seconds.end());
-    return {seconds[seconds.size() / 2], seconds.front()};
+double SecondsSince(std::chrono::steady_clock::time_point start) {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
-void PrintRate(const char* what, Timing timing, double megabytes, std::int64_t rows) {
-    std::printf("%-28s median %8.1f ms %8.0f MB/s", what, timing.Median * 1e3,
-                megabytes / timing.Median);
-    if (rows > 0) std::printf(" %10.0f rows/s", static_cast<double>(rows) / timing.Median);
-    std::printf("   best %8.1f ms %8.0f MB/s\n", timing.Best * 1e3, megabytes / timing.Best);
+double SecondsOf(const std::function<void()>& work) {
+    const auto start = std::chrono::steady_clock::now();
+    work();
+    return SecondsSince(start);
+}
+
+extern "C" char** environ;
+
+// Runs `cat path` as a process of its own with its output going to /dev/null; returns the
+// seconds it took from start to end, or a negative number when it could not run.
+double CatSeconds(const std::string& path) {
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    char cat[] = "cat";
+    std::string file = path;
+    char* arguments[] = {cat, file.data(), nullptr};
+    const auto start = std::chrono::steady_clock::now();
+    pid_t child = 0;
+    const int failed = posix_spawnp(&child, "cat", &actions, nullptr, arguments, environ);
+    posix_spawn_file_actions_destroy(&actions);
+    int status = 0;
+    if (failed != 0 || waitpid(child, &status, 0) != child || status != 0) return -1;
+    return SecondsSince(start);
+}
+
+// Keeps the process, and the threads it starts, on the one core it runs on, until dropped.
+class OneCore {
+  public:
+    OneCore() {
+        sched_getaffinity(0, sizeof previous_, &previous_);
+        cpu_set_t one;
+        CPU_ZERO(&one);
+        CPU_SET(sched_getcpu(), &one);
+        sched_setaffinity(0, sizeof one, &one);
+    }
+    ~OneCore() { sched_setaffinity(0, sizeof previous_, &previous_); }
+    OneCore(const OneCore&) = delete;
+    OneCore& operator=(const OneCore&) = delete;
+
+  private:
+    cpu_set_t previous_{};
+};
+
+// A figure and the `cat` of the same file, measured turn about, as medians.
+struct Comparison {
+    double Seconds = 0;
+    double CatSeconds = 0;
+};
+
+Comparison MeasureAgainstCat(int runs, const std::string& catPath,
+                             const std::function<void()>& work) {
+    std::vector<double> seconds;
+    std::vector<double> catSeconds;
+    for (int run = 0; run < runs; ++run) {
+        catSeconds.push_back(CatSeconds(catPath));
+        seconds.push_back(SecondsOf(work));
+    }
+    return {bench::Median(seconds), bench::Median(catSeconds)};
+}
+
+void PrintComparison(const char* what, Comparison figure, double megabytes) {
+    std::printf("%-34s median %7.1f ms %6.0f MB/s | cat %6.1f ms %6.0f MB/s | ratio %5.2f\n", what,
+                figure.Seconds * 1e3, megabytes / figure.Seconds, figure.CatSeconds * 1e3,
+                megabytes / figure.CatSeconds, figure.Seconds / figure.CatSeconds);
+}
+
+const char* Verdict(bool met) {
+    return met ? "met" : "NOT met";
 }
 
 }  // namespace
@@ -86,12 +144,10 @@ int main(int argc, char** argv) {
                 static_cast<long long>(rows), fileMegabytes,
                 fileMegabytes * kMegabyte / static_cast<double>(rows));
 
-    // Reading alone: the floor that parsing can come close to but not beat.
-    Timing read = Measure(kReadRuns, [&] {
-        auto text = kelvra::DumpText::ReadFile(dump.string());
-        if (!text->WasRead()) std::exit(1);
-    });
-    PrintRate("read only (DumpText)", read, fileMegabytes, 0);
+    if (CatSeconds(dump.string()) < 0) {
+        std::fprintf(stderr, "cat could not run\n");
+        return 1;
+    }
 
     kelvra::RecordStore store(profile);
     const double storeMegabytes = static_cast<double>(store.Capacity()) *
@@ -102,21 +158,33 @@ int main(int argc, char** argv) {
 
     kelvra::LoadSummary summary;
     CountingListener listener;
-    Timing load = Measure(kLoadRuns, [&] {
+    const auto load = [&] {
         listener = CountingListener{};
         summary = {};  // lets go of the previous run's text before the next one is read
         summary = kelvra::LoadSqlDump(profile, store, dump.string(), kelvra::kAllDays, listener);
-    });
+    };
+    load();  // the store's pages are the system's from here on, as in a viewer's later loads
+    Comparison oneCore;
+    {
+        OneCore pinned;
+        oneCore = MeasureAgainstCat(kRuns, dump.string(), load);
+    }
+    const Comparison allCores = MeasureAgainstCat(kRuns, dump.string(), load);
     summary.Text.reset();
-    PrintRate("LoadSqlDump (all days)", load, fileMegabytes, rows);
-    std::printf("  rows reported %lld, stored %d, dropped %lld; %.1f%% of the read-only speed\n",
+    PrintComparison("LoadSqlDump (all days), one core", oneCore, fileMegabytes);
+    PrintComparison("LoadSqlDump (all days), all cores", allCores, fileMegabytes);
+    std::printf("  rows reported %lld, stored %d, dropped %lld\n",
                 static_cast<long long>(listener.Rows), summary.RowsStored,
-                static_cast<long long>(summary.RowsDropped), 100.0 * read.Median / load.Median);
+                static_cast<long long>(summary.RowsDropped));
     const bool complete = listener.Rows == rows &&
                           summary.RowsStored == std::min<std::int64_t>(rows, store.Capacity());
     if (!complete) std::printf("  ERROR: the load did not read every row\n");
-    std::printf("  speed goal %.0f MB/s: %s\n", kGoalMegabytesPerSecond,
-                fileMegabytes / load.Median >= kGoalMegabytesPerSecond ? "met" : "NOT met");
+    std::printf("  goal one core >= %.0f MB/s: %s; goal all cores (%d here) >= %.0f MB/s: %s\n",
+                kGoalOneCoreMegabytesPerSecond,
+                Verdict(fileMegabytes / oneCore.Seconds >= kGoalOneCoreMegabytesPerSecond),
+                static_cast<int>(std::thread::hardware_concurrency()),
+                kGoalAllCoresMegabytesPerSecond,
+                Verdict(fileMegabytes / allCores.Seconds >= kGoalAllCoresMegabytesPerSecond));
 
     const double peak = PeakMegabytes();
     const double memoryGoal = fileMegabytes + storeMegabytes + kGoalMemoryMarginMegabytes;
@@ -128,14 +196,15 @@ int main(int argc, char** argv) {
 
     const std::string csvInput = (folder / "export.sql").string();
     std::string status;
-    Timing csv = Measure(kCsvRuns, [&] {
+    const Comparison csv = MeasureAgainstCat(kCsvRuns, dump.string(), [&] {
         status = kelvra::WriteCsvExport(profile, store, store.RecordCount(), csvInput, ".");
     });
     const fs::path csvPath = folder / "export.csv";
     const double csvMegabytes =
         fs::exists(csvPath) ? static_cast<double>(fs::file_size(csvPath)) / kMegabyte : 0.0;
-    PrintRate("WriteCsvExport", csv, csvMegabytes, store.RecordCount());
-    std::printf("  %s (%.1f MB)\n", status.c_str(), csvMegabytes);
+    PrintComparison("WriteCsvExport (MB/s of the dump)", csv, fileMegabytes);
+    std::printf("  %s (%.1f MB, %.0f MB/s written)\n", status.c_str(), csvMegabytes,
+                csvMegabytes / csv.Seconds);
     std::printf("peak memory after the export %.1f MB\n", PeakMegabytes());
 
     std::error_code ignored;

@@ -47,7 +47,7 @@ using bench::ResidentMegabytes;
 
 constexpr int kRuns = 5;
 constexpr int kDayChoices = 10;
-constexpr double kGoalRatio = 1.5;
+constexpr double kGoalRatio = 1.3;
 constexpr double kGoalMemoryMarginMegabytes = 100;
 
 // The desktop as Qt gives it, but a file dialog that answers with the benchmark's dump at

@@ -136,8 +136,9 @@ class FileExporter {
             return FileResult::Failed;
         }
         MalformedRowListener listener;
-        const kelvra::LoadSummary summary =
-            kelvra::LoadSqlDump(profile_, store_, file, options_.Day, listener);
+        // No row text is kept past the load: the memory of the parsed text goes back as it goes.
+        const kelvra::LoadSummary summary = kelvra::LoadSqlDump(
+            profile_, store_, file, options_.Day, listener, {.ReleaseParsedText = true});
         if (!summary.FileRead) {
             PrintError(file, summary.ReadError);
             return FileResult::Failed;

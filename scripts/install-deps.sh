@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Installs the Debian 12 packages that the build, the tests and the screenshots need.
-# Usage: scripts/install-deps.sh [--fuzz] [--screenshots]
+# Usage: scripts/install-deps.sh [--fuzz] [--screenshots] [--bench]
 #   --fuzz         also installs clang and its libFuzzer runtime (for scripts/fuzz.sh)
 #   --screenshots  also installs ImageMagick and xdotool (for scripts/make-screenshots.sh)
+#   --bench        also installs hyperfine (for scripts/bench-export.sh, which can do without)
 # Runs as root or through sudo. Installs only what is missing, so a second run does nothing.
 set -euo pipefail
 
@@ -23,8 +24,9 @@ for arg in "$@"; do
     case "$arg" in
         --fuzz) packages+=(clang libclang-rt-14-dev) ;;
         --screenshots) packages+=(imagemagick xdotool) ;;
+        --bench) packages+=(hyperfine) ;;
         -h | --help)
-            sed -n '2,6p' "$0" | sed 's/^# \{0,1\}//'
+            sed -n '2,7p' "$0" | sed 's/^# \{0,1\}//'
             exit 0
             ;;
         *)

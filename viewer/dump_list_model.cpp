@@ -50,7 +50,7 @@ bool SameBytes(const DumpText& a, const DumpText& b) {
     const std::string_view left = a.View();
     const std::string_view right = b.View();
     return left.size() == right.size() &&
-           (left.empty() || left.data() == right.data() ||
+           (left.empty() || left.data() == right.data() || a.SameFileAs(b) ||
             std::memcmp(left.data(), right.data(), left.size()) == 0);
 }
 

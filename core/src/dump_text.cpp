@@ -1,9 +1,14 @@
 #include "kelvra/dump_text.h"
 
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <cerrno>
-#include <cstdio>
 #include <cstring>
-#include <filesystem>
+#include <limits>
 #include <new>
 #include <system_error>
 
@@ -11,56 +16,156 @@ namespace kelvra {
 namespace {
 
 std::string ErrorText(int errorNumber) {
-    return std::generic_category().message(errorNumber);
+    return std::generic_category().message(errorNumber != 0 ? errorNumber : EIO);
+}
+
+// Closes a file descriptor when it goes out of scope.
+class FileDescriptor {
+  public:
+    explicit FileDescriptor(int fd) : fd_(fd) {}
+    ~FileDescriptor() {
+        if (fd_ >= 0) ::close(fd_);
+    }
+    FileDescriptor(const FileDescriptor&) = delete;
+    FileDescriptor& operator=(const FileDescriptor&) = delete;
+    int Get() const { return fd_; }
+
+  private:
+    int fd_;
+};
+
+std::size_t PageSize() {
+    static const std::size_t size = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
+    return size;
+}
+
+// Reads what `fd` holds into `bytes`, growing it as needed; `sizeHint` is where to start (files
+// of special file systems report the size 0 and grow as read). Returns the size read, or
+// throws std::system_error.
+std::size_t ReadAll(int fd, std::size_t sizeHint, LargeBuffer<char>& bytes) {
+    std::size_t capacity = sizeHint > 0 ? sizeHint + 1 : 64 * 1024;
+    bytes = AllocateLarge<char>(capacity);
+    std::size_t size = 0;
+    for (;;) {
+        if (size == capacity) {
+            capacity *= 2;
+            auto larger = AllocateLarge<char>(capacity);
+            std::memcpy(larger.get(), bytes.get(), size);
+            bytes = std::move(larger);
+        }
+        const ssize_t got = ::read(fd, bytes.get() + size, capacity - size);
+        if (got == 0) return size;
+        if (got < 0) {
+            if (errno == EINTR) continue;
+            throw std::system_error(errno, std::generic_category());
+        }
+        size += static_cast<std::size_t>(got);
+    }
 }
 
 }  // namespace
 
+DumpText::~DumpText() {
+    if (mapping_ != nullptr) munmap(mapping_, mappedBytes_);
+}
+
 std::shared_ptr<const DumpText> DumpText::ReadFile(const std::string& path) {
     auto text = std::make_shared<DumpText>();
-    std::error_code status;
-    if (std::filesystem::is_directory(path, status)) {
-        text->error_ = ErrorText(EISDIR);
-        return text;
-    }
-    errno = 0;
-    std::FILE* file = std::fopen(path.c_str(), "rb");
-    if (file == nullptr) {
+    // Only a regular file is read. Checked before opening, so that no device is opened, and
+    // again on what was opened, which is what counts; O_NONBLOCK keeps a FIFO from waiting
+    // for a writer in between.
+    struct stat info {};
+    if (::stat(path.c_str(), &info) != 0) {
         text->error_ = ErrorText(errno);
         return text;
     }
-    // The size is only a hint: files of special file systems report 0 and grow as read.
-    std::error_code sizeStatus;
-    const auto sizeHint = std::filesystem::file_size(path, sizeStatus);
-    std::size_t capacity = sizeStatus ? 0 : static_cast<std::size_t>(sizeHint);
-    capacity = capacity > 0 ? capacity : 64 * 1024;
-    text->bytes_ = AllocateLarge<char>(capacity);
-    for (;;) {
-        text->size_ +=
-            std::fread(text->bytes_.get() + text->size_, 1, capacity - text->size_, file);
-        if (text->size_ < capacity) break;
-        const int next = std::fgetc(file);  // full buffer: find out whether more follows
-        if (next == EOF) break;
-        capacity *= 2;
-        auto larger = AllocateLarge<char>(capacity);
-        std::memcpy(larger.get(), text->bytes_.get(), text->size_);
-        text->bytes_ = std::move(larger);
-        text->bytes_[text->size_++] = static_cast<char>(next);
+    if (!S_ISREG(info.st_mode)) {
+        text->error_ = kNotARegularFile;
+        return text;
     }
-    if (std::ferror(file)) {
-        text->error_ = ErrorText(errno != 0 ? errno : EIO);
+    const FileDescriptor file(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
+    if (file.Get() < 0) {
+        text->error_ = ErrorText(errno);
+        return text;
+    }
+    if (::fstat(file.Get(), &info) != 0) {
+        text->error_ = ErrorText(errno);
+        return text;
+    }
+    if (!S_ISREG(info.st_mode)) {
+        text->error_ = kNotARegularFile;
+        return text;
+    }
+    const auto fileSize = static_cast<std::uint64_t>(info.st_size);
+    if (fileSize > std::numeric_limits<std::size_t>::max() / 2) {
+        text->error_ = ErrorText(EFBIG);
+        return text;
+    }
+
+    if (fileSize > 0) {
+        const auto size = static_cast<std::size_t>(fileSize);
+        void* mapping = mmap(nullptr, size, PROT_READ, MAP_PRIVATE, file.Get(), 0);
+        if (mapping != MAP_FAILED) {
+            text->mapping_ = mapping;
+            text->mappedBytes_ = size;
+            text->device_ = static_cast<std::uint64_t>(info.st_dev);
+            text->inode_ = static_cast<std::uint64_t>(info.st_ino);
+            text->modifiedSeconds_ = static_cast<std::int64_t>(info.st_mtim.tv_sec);
+            text->modifiedNanoseconds_ = static_cast<std::int64_t>(info.st_mtim.tv_nsec);
+            text->data_ = static_cast<const char*>(mapping);
+            text->size_ = size;
+            return text;
+        }
+    }
+    // Files of special file systems (size 0) and file systems that can't map are read; memory
+    // that runs out for them throws std::bad_alloc, which the loader reports.
+    try {
+        text->size_ = ReadAll(file.Get(), static_cast<std::size_t>(fileSize), text->bytes_);
+        text->data_ = text->bytes_.get();
+    } catch (const std::system_error& error) {
+        text->error_ = ErrorText(error.code().value());
         text->size_ = 0;
+        text->bytes_.reset();
     }
-    std::fclose(file);
     return text;
 }
 
 std::shared_ptr<const DumpText> DumpText::FromString(std::string_view source) {
     auto text = std::make_shared<DumpText>();
     text->bytes_ = AllocateLarge<char>(source.size() + 1);
-    std::memcpy(text->bytes_.get(), source.data(), source.size());
+    if (!source.empty()) std::memcpy(text->bytes_.get(), source.data(), source.size());
+    text->data_ = text->bytes_.get();
     text->size_ = source.size();
     return text;
+}
+
+bool DumpText::SameFileAs(const DumpText& other) const {
+    return mapping_ != nullptr && other.mapping_ != nullptr && size_ == other.size_ &&
+           device_ == other.device_ && inode_ == other.inode_ &&
+           modifiedSeconds_ == other.modifiedSeconds_ &&
+           modifiedNanoseconds_ == other.modifiedNanoseconds_;
+}
+
+void DumpText::WillRead(std::size_t begin, std::size_t end) const {
+    if (mapping_ == nullptr || begin >= end || begin >= size_) return;
+    const std::size_t first = begin - begin % PageSize();
+    const std::size_t last = std::min(end, size_);
+#ifdef MADV_POPULATE_READ
+    if (madvise(static_cast<char*>(mapping_) + first, last - first, MADV_POPULATE_READ) == 0) {
+        return;
+    }
+#endif
+    madvise(static_cast<char*>(mapping_) + first, last - first, MADV_WILLNEED);
+}
+
+void DumpText::Release(std::size_t begin, std::size_t end) const {
+    if (mapping_ == nullptr) return;
+    end = std::min(end, size_);
+    const std::size_t page = PageSize();
+    const std::size_t first = (begin + page - 1) / page * page;
+    const std::size_t last = end == size_ ? mappedBytes_ : end - end % page;
+    if (first >= last) return;
+    madvise(static_cast<char*>(mapping_) + first, last - first, MADV_DONTNEED);
 }
 
 }  // namespace kelvra

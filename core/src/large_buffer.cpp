@@ -1,9 +1,11 @@
 #include "kelvra/large_buffer.h"
 
+#include <cstring>
 #include <new>
 
 #if __has_include(<sys/mman.h>)
 #include <sys/mman.h>
+#define KELVRA_HAS_MMAN 1
 #endif
 
 namespace kelvra {
@@ -14,15 +16,44 @@ constexpr std::size_t kHugePageSize = std::size_t{2} << 20;
 }  // namespace
 
 void LargeBufferDeleter::operator()(void* bytes) const {
+#ifdef KELVRA_HAS_MMAN
+    if (MappedBytes > 0) {
+        munmap(bytes, MappedBytes);
+        return;
+    }
+#endif
     ::operator delete[](bytes, std::align_val_t{Alignment});
 }
 
 void* AllocateLargeBytes(std::size_t bytes, std::size_t& alignment) {
     alignment = bytes >= 2 * kHugePageSize ? kHugePageSize : alignof(std::max_align_t);
     void* memory = ::operator new[](bytes > 0 ? bytes : 1, std::align_val_t{alignment});
-#if __has_include(<sys/mman.h>) && defined(MADV_HUGEPAGE)
+#if defined(KELVRA_HAS_MMAN) && defined(MADV_HUGEPAGE)
     if (alignment == kHugePageSize) madvise(memory, bytes - bytes % kHugePageSize, MADV_HUGEPAGE);
 #endif
+    return memory;
+}
+
+void* AllocateZeroedBytes(std::size_t bytes, std::size_t& mappedBytes) {
+#ifdef KELVRA_HAS_MMAN
+    if (bytes > 0) {
+        // A private anonymous mapping reads as zeros, and the system zeroes a page only when
+        // it is first written: nothing is filled up front.
+        void* memory =
+            mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (memory == MAP_FAILED) throw std::bad_alloc();
+#ifdef MADV_HUGEPAGE
+        if (bytes >= 2 * kHugePageSize) madvise(memory, bytes, MADV_HUGEPAGE);
+#endif
+        mappedBytes = bytes;
+        return memory;
+    }
+#endif
+    // Allocated with the alignment the deleter of AllocateZeroed frees with.
+    void* memory =
+        ::operator new[](bytes > 0 ? bytes : 1, std::align_val_t{alignof(std::max_align_t)});
+    std::memset(memory, 0, bytes);
+    mappedBytes = 0;
     return memory;
 }
 

@@ -2,15 +2,19 @@
 
 #include <algorithm>
 #include <cstring>
+#include <limits>
+#include <type_traits>
 
 namespace kelvra {
 
 RecordStore::RecordStore(const TelemetryProfile& profile)
     : capacity_(std::max(profile.Capacity, 0)),
       width_(std::max(profile.RecordWidth, 0)),
-      values_(AllocateLarge<double>(ValueCount())),
-      timestamps_(static_cast<std::size_t>(capacity_)) {
-    std::fill_n(values_.get(), ValueCount(), 0.0);
+      values_(AllocateZeroed<double>(ValueCount())),
+      timestamps_(AllocateZeroed<TimestampCell>(static_cast<std::size_t>(capacity_))) {
+    // All-zero bytes are the value 0.0 and an empty timestamp.
+    static_assert(std::numeric_limits<double>::is_iec559);
+    static_assert(std::is_trivially_copyable_v<TimestampCell>);
 }
 
 void RecordStore::SetRecordCount(int count) {

@@ -2,10 +2,21 @@
 
 #include <algorithm>
 #include <cstring>
+#include <limits>
 #include <new>
+#include <optional>
+#include <system_error>
+#include <thread>
 #include <vector>
 
+#if defined(__linux__)
+#include <sched.h>
+#endif
+
+#include "common_row_parser.h"
 #include "number_scan.h"
+#include "rows_ahead.h"
+#include "text_releaser.h"
 
 namespace kelvra {
 namespace {
@@ -13,6 +24,8 @@ namespace {
 constexpr std::string_view kUtcSuffix = " UTC";
 // Where a one-line statement goes on after a malformed row: the next row's "(".
 constexpr std::string_view kRowSeparator = "),(";
+// From this size on, the later half of a statement is read on a second thread.
+constexpr std::size_t kReadAheadMinimumBytes = std::size_t{4} << 20;
 
 // Blanks inside a row. A CR belongs to the line break after it and counts as a blank.
 bool IsBlank(char c) {
@@ -83,11 +96,15 @@ struct ParsedRow {
 // on with the next row (see ResumeAfterFault).
 class StatementParser {
   public:
+    // With `releasable`, the memory of the parsed part of that text (whose View() is `text`)
+    // is given back as the parse goes on.
     StatementParser(const TelemetryProfile& profile, RecordStore& store, std::string_view text,
-                    std::string_view dayFilter, LoadListener& listener)
+                    std::string_view dayFilter, LoadListener& listener,
+                    const DumpText* releasable = nullptr)
         : profile_(profile),
           store_(store),
           text_(text),
+          releasable_(releasable),
           allDays_(dayFilter == kAllDays),
           dayFilter_(dayFilter),
           listener_(listener),
@@ -116,9 +133,24 @@ class StatementParser {
     // Parses the rows that follow a statement prefix at `p`; returns where the statement ends.
     std::size_t ParseStatement(std::size_t p, LoadSummary& summary) {
         const std::size_t end = text_.size();
+        while (p < end && IsBlankOrLineBreak(text_[p])) ++p;
+        ReadAhead ahead;
+        StartReadAhead(p, summary, ahead);
+        detail::TextReleaser releaser(releasable_, 0);
         for (;;) {
             while (p < end && IsBlankOrLineBreak(text_[p])) ++p;
             if (p == end || text_[p] != '(') break;
+            releaser.PassedTo(p);
+            // Where the rows read ahead begin, or before a slot they may have taken: take them
+            // over if this parse came to exactly their first row, else go on alone.
+            if (ahead.Thread.joinable() && MustMeetReadAhead(ahead, p, summary)) {
+                ahead.Thread.join();
+                if (p == ahead.Start && TakeOver(ahead, summary)) {
+                    if (ahead.Result.StatementEnded) return ahead.Result.Stop;
+                    p = ahead.Result.Stop;
+                    continue;
+                }
+            }
 
             std::span<double> values = NextSlotValues();
             ParsedRow row;
@@ -148,6 +180,130 @@ class StatementParser {
         return p;
     }
 
+    // Rows read ahead on a second thread (rows_ahead.h), from Start on.
+    struct ReadAhead {
+        std::size_t Start = std::string_view::npos;
+        // Rows straight into the store's slots: the rows wanted before this statement, and
+        // the count of the rows before Start that the thread makes first. The rows before
+        // Start take the slots up to WantedBefore + 1 + the count; the thread's rows the
+        // slots after them.
+        bool Direct = false;
+        std::int64_t WantedBefore = 0;
+        detail::RowStartCount Count;
+        detail::AheadResult Result;
+        // Joined before the result is read; when dropped unread, told to stop and joined.
+        std::jthread Thread;
+    };
+
+    // Starts reading the later half of a large statement whose first row's "(" is at `first`
+    // on a second thread, when a second core is there to run it.
+    void StartReadAhead(std::size_t first, const LoadSummary& summary, ReadAhead& ahead) {
+        if (first >= text_.size() || text_[first] != '(' || UsableCores() < 2) return;
+        if (text_.size() - first < kReadAheadMinimumBytes) return;
+        const std::size_t start =
+            detail::FindRowStart(text_, first + (text_.size() - first) / 2, text_.size());
+        if (start == std::string_view::npos) return;
+        ahead.Start = start;
+        // Every common row of an all-days load without a RowFilter is stored, or dropped once
+        // the store is full: the thread can write its rows' values straight into their slots.
+        ahead.Direct = allDays_ && !profile_.RowFilter;
+        ahead.WantedBefore = WantedSoFar(summary);
+        try {
+            ahead.Thread = std::jthread([this, &ahead, first, start](std::stop_token stop) {
+                std::optional<std::int64_t> base;
+                if (ahead.Direct) {
+                    detail::CountRowStartsInto(text_, first, start, releasable_, stop, ahead.Count);
+                    if (!ahead.Count.Done.load(std::memory_order_acquire)) return;
+                    base = ahead.WantedBefore + 1 + ahead.Count.SoFar.load();
+                }
+                ahead.Result = detail::ReadRowsAhead(profile_, store_, text_, start, dayFilter_,
+                                                     allDays_, base, releasable_, stop);
+            });
+        } catch (const std::system_error&) {
+            ahead.Start = std::string_view::npos;  // no thread to be had: read alone
+        }
+    }
+
+    // Whether this parse must stop and wait for the thread before it reads the row at `p`:
+    // the row is the thread's first, or lies past it, or would take a slot that may be the
+    // thread's. Waits while the thread is still counting the slots that are this parse's.
+    bool MustMeetReadAhead(const ReadAhead& ahead, std::size_t p,
+                           const LoadSummary& summary) const {
+        if (p >= ahead.Start) return true;
+        if (!ahead.Direct || stored_ >= store_.Capacity()) return false;
+        const std::int64_t nextWanted = WantedSoFar(summary) + 1;
+        for (;;) {
+            const bool done = ahead.Count.Done.load(std::memory_order_acquire);
+            // Slots up to WantedBefore + 1 + SoFar are this parse's: the rows before Start.
+            const std::int64_t ours =
+                ahead.WantedBefore + 1 + ahead.Count.SoFar.load(std::memory_order_acquire);
+            if (nextWanted <= ours) return false;
+            if (done) return true;
+            std::this_thread::yield();
+        }
+    }
+
+    // Reports the rows read ahead, in order, and stores those wanted, as the rows read here
+    // would have been. False, touching nothing, when they can't be used: this parse must then
+    // read them itself.
+    bool TakeOver(ReadAhead& ahead, LoadSummary& summary) {
+        const detail::AheadResult& result = ahead.Result;
+        if (result.Failed) return false;
+        if (ahead.Direct &&
+            (!ahead.Count.Done.load() ||
+             WantedSoFar(summary) != ahead.WantedBefore + 1 + ahead.Count.SoFar.load())) {
+            return false;
+        }
+        const auto width = static_cast<std::size_t>(store_.RecordWidth());
+        std::size_t kept = 0;  // wanted rows whose values the result holds
+        for (const detail::AheadRow& ahead_row : result.Rows) {
+            ++summary.RowsRead;
+            const std::string_view datePiece =
+                text_.substr(ahead_row.TextStart + ahead_row.DateOffset, ahead_row.DateLength);
+            ParsedRow row;
+            row.HasDate = ahead_row.HasDate;
+            if (row.HasDate) row.DatePiece = datePiece;
+            listener_.OnRowRead(summary.RowsRead,
+                                text_.substr(ahead_row.TextStart, ahead_row.TextLength),
+                                DayText(row));
+            RowFate fate = allDays_ ? RowFate::LeftOutByRowFilter : RowFate::OtherDay;
+            if (ahead_row.Wanted) {
+                if (stored_ >= store_.Capacity()) {
+                    ++summary.RowsDropped;
+                    fate = RowFate::PastCapacity;
+                } else {
+                    if (!ahead.Direct) {
+                        std::copy_n(
+                            result.Values.begin() + static_cast<std::ptrdiff_t>(kept * width),
+                            width, store_.MutableValues(stored_ + 1).begin());
+                        ++kept;
+                        Commit(row);
+                    } else {
+                        ++stored_;  // values and timestamp are in place
+                    }
+                    fate = RowFate::Stored;
+                }
+            }
+            listener_.OnRowFate(summary.RowsRead, fate, fate == RowFate::Stored ? stored_ : 0);
+        }
+        return true;
+    }
+
+    // In an all-days load without a RowFilter: the rows so far that were stored or would have
+    // been but for the capacity.
+    std::int64_t WantedSoFar(const LoadSummary& summary) const {
+        return stored_ + summary.RowsDropped;
+    }
+
+    // The cores this process may run on.
+    static int UsableCores() {
+#if defined(__linux__)
+        cpu_set_t cores;
+        if (sched_getaffinity(0, sizeof cores, &cores) == 0) return CPU_COUNT(&cores);
+#endif
+        return static_cast<int>(std::thread::hardware_concurrency());
+    }
+
     // The values of the slot the next stored row goes to, or a scratch record once the store
     // is full (such rows are still parsed: the row filter and the day need their values).
     std::span<double> NextSlotValues() {
@@ -161,6 +317,14 @@ class StatementParser {
     // goes on (ResumeAfterFault).
     std::size_t ParseRow(std::size_t open, std::span<double> values, ParsedRow& row) {
         const std::size_t rowStart = open + 1;
+        detail::CommonRow common;
+        if (detail::ParseCommonRow(text_, open, values, profile_.DateColumn, common)) {
+            if (common.HasDate) {
+                row.DatePiece = text_.substr(common.DateStart, common.DateEnd - common.DateStart);
+                row.HasDate = true;
+            }
+            return FinishRow(rowStart, common.End, row);
+        }
         const std::size_t width = values.size();
         const std::size_t dateColumn = static_cast<std::size_t>(profile_.DateColumn);
         std::size_t p = rowStart;
@@ -186,11 +350,17 @@ class StatementParser {
                 return ResumeAfterFault(open, valueStart, scan, row);
             }
             for (std::size_t i = column + 1; i < width; ++i) values[i] = 0.0;
-            p = scan.At + 1;  // after the ")"
-            const bool separatorFollows = p < text_.size() && (text_[p] == ',' || text_[p] == ';');
-            row.Text = text_.substr(rowStart, p + (separatorFollows ? 1 : 0) - rowStart);
-            return p;  // the statement loop consumes the separator
+            return FinishRow(rowStart, scan.At + 1, row);
         }
+    }
+
+    // Sets the text of the well-formed row that starts at `rowStart` and whose ")" ends just
+    // before `p`: it runs to a directly following "," or ";". Returns `p`: the statement loop
+    // consumes the separator.
+    std::size_t FinishRow(std::size_t rowStart, std::size_t p, ParsedRow& row) const {
+        const bool separatorFollows = p < text_.size() && (text_[p] == ',' || text_[p] == ';');
+        row.Text = text_.substr(rowStart, p + (separatorFollows ? 1 : 0) - rowStart);
+        return p;
     }
 
     // Scans one value from `p`, whose first `numberLength` characters (blanks and a number)
@@ -419,6 +589,7 @@ class StatementParser {
     const TelemetryProfile& profile_;
     RecordStore& store_;
     std::string_view text_;
+    const DumpText* releasable_;
     bool allDays_;
     std::string_view dayFilter_;
     LoadListener& listener_;
@@ -432,12 +603,15 @@ class StatementParser {
 // Loads `text`. A non-empty `readError` marks a file that could not be read, whatever the text.
 LoadSummary LoadText(const TelemetryProfile& profile, RecordStore& store,
                      std::shared_ptr<const DumpText> text, std::string_view dayFilter,
-                     LoadListener& listener, std::string_view readError = {}) {
+                     LoadListener& listener, const LoadOptions& options = {},
+                     std::string_view readError = {}) {
     LoadSummary summary;
     summary.FileRead = text->WasRead() && readError.empty();
     summary.ReadError = readError.empty() ? text->Error() : std::string(readError);
     summary.Text = std::move(text);
-    StatementParser(profile, store, summary.Text->View(), dayFilter, listener).Run(summary);
+    StatementParser(profile, store, summary.Text->View(), dayFilter, listener,
+                    options.ReleaseParsedText ? summary.Text.get() : nullptr)
+        .Run(summary);
     listener.OnLoadFinished(summary);
     return summary;
 }
@@ -447,16 +621,22 @@ LoadSummary LoadText(const TelemetryProfile& profile, RecordStore& store,
 LoadSummary LoadSqlDump(const TelemetryProfile& profile, RecordStore& store,
                         const std::string& path, std::string_view dayFilter,
                         LoadListener& listener) {
+    return LoadSqlDump(profile, store, path, dayFilter, listener, LoadOptions{});
+}
+
+LoadSummary LoadSqlDump(const TelemetryProfile& profile, RecordStore& store,
+                        const std::string& path, std::string_view dayFilter, LoadListener& listener,
+                        const LoadOptions& options) {
     listener.OnLoadStarted();
     std::shared_ptr<const DumpText> text;
     try {
         text = DumpText::ReadFile(path);
     } catch (const std::bad_alloc&) {
         // The file's text is gone with the failed allocation: load an empty one instead.
-        return LoadText(profile, store, DumpText::FromString({}), dayFilter, listener,
+        return LoadText(profile, store, DumpText::FromString({}), dayFilter, listener, options,
                         kTooLargeForMemory);
     }
-    return LoadText(profile, store, std::move(text), dayFilter, listener);
+    return LoadText(profile, store, std::move(text), dayFilter, listener, options);
 }
 
 LoadSummary LoadSqlDumpText(const TelemetryProfile& profile, RecordStore& store,

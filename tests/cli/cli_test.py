@@ -26,18 +26,19 @@ EPS_NAMES = [
 ]
 EPS_HEADER = "".join(name + ";" for name in EPS_NAMES)
 
-# The CSV line of each row of fixtures/eps_small.sql under a "." locale: quoted texts and
+# The CSV line of each row of fixtures/eps_small.sql under a "." locale: the date column holds
+# the row's date and time (it held 0 before that fault was mended), quoted texts and
 # NULL read as 0, "+7", "2E+2", ".5" and "5." as numbers, 15 significant digits at most.
 EPS_SMALL_ROWS = {
-    1: "1;10;0;0;1;4200.5;0;0;8123.25;-12.5;0.0015;100;350.75;380;1;2;3;4;5;6;63;599;598;3;1;"
-       "600;0;211;-5.25;10;11;12;13.125;1;2;2;",
-    2: "2;11;0;0;2;0;7;0.333333333333333;7999;-0.5;200;0.5;5;0;0;0;0;0;0;0;0;0;0;0;0;0;0;212;"
-       "-40;1;2;3;4;1;2;2;",
-    3: "3;12;0;0;3;" + "1;" * 31,
-    4: "4;13;0;0;2;4100;4000;3900;7420.75;10;20;30;60;400.5;6;5;4;3;2;1;31;100;200;4;2;300;1;"
-       "213;18.5;19.5;20.5;21.5;22.5;3;1;2;",
-    5: "5;14;0;0;1;-1;-2;-3;7400;11;21;31;63;401;6;5;4;3;2;1;31;99;199;4;2;299;1;213;18.25;"
-       "19.25;20.25;21.25;22.25;3;1;2;",
+    1: "1;10;2017-08-29 10:00:00;0;1;4200.5;0;0;8123.25;-12.5;0.0015;100;350.75;380;1;2;3;4;5;"
+       "6;63;599;598;3;1;600;0;211;-5.25;10;11;12;13.125;1;2;2;",
+    2: "2;11;2017-08-29 10:00:20;0;2;0;7;0.333333333333333;7999;-0.5;200;0.5;5;0;0;0;0;0;0;0;"
+       "0;0;0;0;0;0;0;212;-40;1;2;3;4;1;2;2;",
+    3: "3;12;2017-08-29 10:00:40;0;3;" + "1;" * 31,
+    4: "4;13;2017-08-30 09:00:00;0;2;4100;4000;3900;7420.75;10;20;30;60;400.5;6;5;4;3;2;1;31;"
+       "100;200;4;2;300;1;213;18.5;19.5;20.5;21.5;22.5;3;1;2;",
+    5: "5;14;2017-08-30 09:00:20;0;1;-1;-2;-3;7400;11;21;31;63;401;6;5;4;3;2;1;31;99;199;4;2;"
+       "299;1;213;18.25;19.25;20.25;21.25;22.25;3;1;2;",
 }
 
 failures = []
@@ -143,7 +144,8 @@ def test_happy_path(ws):
                                          status_of(ws.folder / "other.csv")],
           "one status line per file, in the order given, named up to the first '.'")
     other = csv_lines(ws.folder / "other.csv")
-    check(other == [EPS_HEADER, "9;1;0;0;1;" + "3;" * 31], "the second file holds its one row")
+    check(other == [EPS_HEADER, "9;1;2017-08-31 00:00:01;0;1;" + "3;" * 31],
+          "the second file holds its one row")
 
 
 def test_samples(ws):
@@ -176,7 +178,9 @@ def expected_sample_rows(text, profile, date_column):
             continue  # a spare on-board computer's row: not part of an all-days load
         check(values[date_column].startswith("'"), "sample dates are quoted")
         numbers = [number(v) for v in values[:width]] + [0.0] * (width - len(values))
-        lines.append("".join(number_text(n) + ";" for n in numbers))
+        texts = [number_text(n) for n in numbers]
+        texts[date_column] = values[date_column][1:20]  # the date and time, as the dump has it
+        lines.append("".join(text + ";" for text in texts))
     return lines
 
 

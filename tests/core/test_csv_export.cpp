@@ -4,6 +4,7 @@
 #include <sys/resource.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <csignal>
 #include <cstdio>
@@ -160,9 +161,14 @@ class CsvExportTest : public ::testing::Test {
         }
     }
 
+    // Value 2, the date column, holds the record's date and time (it used to hold 0).
     static std::string EpsRow(int slot) {
         std::string row;
-        for (int j = 0; j < 36; ++j) row += std::to_string(100 * slot + j) + ";";
+        for (int j = 0; j < 36; ++j) {
+            row += (j == 2 ? "2017-08-30 12:00:0" + std::to_string(slot)
+                           : std::to_string(100 * slot + j)) +
+                   ";";
+        }
         return row;
     }
 
@@ -185,7 +191,7 @@ TEST_F(CsvExportTest, WritesHeaderAndOneLinePerRecordEndingInSemicolonAndCrLf) {
     EXPECT_TRUE(lines.at(0).ends_with(";Boot Cause;Batt Mode;PPT mode;"));
 }
 
-TEST_F(CsvExportTest, WritesNoTimestampAndNoQuotes) {
+TEST_F(CsvExportTest, WritesTheDateWithoutUtcAndNoQuotes) {
     RecordStore store(EpsProfile());
     FillEps(store, 1);
     WriteCsvExport(EpsProfile(), store, 1, folder_.File("eps.sql"), ".");
@@ -213,10 +219,83 @@ TEST_F(CsvExportTest, UsesTheGivenDecimalSeparator) {
     values[7] = 0.5;
     values[8] = -3.25;
     values[9] = 1000000;
+    store.SetTimestamp(1, "2017-08-30 12:34:56 UTC");
     WriteCsvExport(AdcsProfile(), store, 1, folder_.File("adcs.sql"), ",");
     const std::vector<std::string> lines = SplitCrLfLines(ReadFileBytes(folder_.File("adcs.csv")));
     ASSERT_EQ(lines.size(), 2u);
-    EXPECT_TRUE(lines[1].starts_with("0;0;0;0;0;0;0;0,5;-3,25;1000000;0;")) << lines[1];
+    EXPECT_TRUE(lines[1].starts_with("0;0;2017-08-30 12:34:56;0;0;0;0;0,5;-3,25;1000000;0;"))
+        << lines[1];
+}
+
+// The mended fault: the date column held 0 for every record, so the file had no time at all.
+// It now holds the record's date and time as the dump wrote it, in every profile's column.
+TEST_F(CsvExportTest, DateColumnHoldsTheDumpsDateAndTimeNotZero) {
+    for (const TelemetryProfile* profile : {&HighFreqProfile(), &AdcsProfile(), &EpsProfile()}) {
+        SCOPED_TRACE(std::string(profile->TableName));
+        RecordStore store(*profile);
+        const struct {
+            std::string Timestamp;
+            std::string Expected;
+        } cases[] = {
+            {"2017-08-30 12:34:56 UTC", "2017-08-30 12:34:56"},
+            {"2017-08' UTC", "2017-08'"},          // a shorter date piece gives what it held
+            {" UTC", ""},                          // an empty date piece
+            {"", ""},                              // a row without a date piece
+            {"2017;08\r30\n UTC", "2017?08?30?"},  // nothing may end the field or the line
+        };
+        int slot = 0;
+        for (const auto& c : cases) {
+            ++slot;
+            store.SetTimestamp(slot, c.Timestamp);
+            store.MutableValues(slot)[static_cast<std::size_t>(profile->DateColumn)] = 7;
+            store.MutableValues(slot)[static_cast<std::size_t>(profile->DateColumn) + 1] = 0.5;
+        }
+        const std::string input = folder_.File("dump.sql");
+        WriteCsvExport(*profile, store, slot, input, ",");
+        const std::vector<std::string> lines =
+            SplitCrLfLines(ReadFileBytes(folder_.File("dump.csv")));
+        ASSERT_EQ(lines.size(), std::size(cases) + 1);
+        for (std::size_t i = 0; i < std::size(cases); ++i) {
+            std::string expected;
+            for (int j = 0; j < profile->RecordWidth; ++j) {
+                expected += j == profile->DateColumn       ? cases[i].Expected
+                            : j == profile->DateColumn + 1 ? std::string("0,5")
+                                                           : std::string("0");
+                expected += ';';
+            }
+            EXPECT_EQ(lines[i + 1], expected);
+        }
+    }
+}
+
+// Many records are formatted on two threads: every line must still come once, in store order,
+// and read exactly as the number texts of its values.
+TEST_F(CsvExportTest, ManyRecordsComeOutInStoreOrderExactly) {
+    RecordStore store(HighFreqProfile());
+    const int count = 5001;  // odd: the halves differ in size
+    std::mt19937_64 random(7);
+    std::uniform_int_distribution<int> kind(0, 5);
+    std::vector<std::string> expected{HeaderOf(HighFreqProfile())};
+    for (int slot = 1; slot <= count; ++slot) {
+        store.SetTimestamp(slot, "2017-08-30 00:00:00 UTC");
+        std::string line;
+        auto values = store.MutableValues(slot);
+        for (std::size_t j = 0; j < values.size(); ++j) {
+            const double whole = static_cast<double>(slot) * 1000 + static_cast<double>(j);
+            const double value = std::array<double, 6>{
+                whole, -whole, whole / 8, whole / 3, whole * 1e12, whole * 1e-9}[kind(random)];
+            values[j] = value;
+            line += (j == 1 ? std::string("2017-08-30 00:00:00") : CsvNumberText(value, ",")) + ";";
+        }
+        expected.push_back(line);
+    }
+    WriteCsvExport(HighFreqProfile(), store, count, folder_.File("highfreq.sql"), ",");
+    const std::vector<std::string> lines =
+        SplitCrLfLines(ReadFileBytes(folder_.File("highfreq.csv")));
+    ASSERT_EQ(lines.size(), expected.size());
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        ASSERT_EQ(lines[i], expected[i]) << "line " << i + 1;
+    }
 }
 
 TEST_F(CsvExportTest, ZeroRecordsGiveTheHeaderAlone) {

@@ -77,8 +77,10 @@ void ExportMenuTest::csvOfAllShownRecords() {
     QVERIFY(lines[0].startsWith("Sys_ID;RT_Packet_ID;DATE;user;OBC;vboost_PV1;"));
     QCOMPARE(lines[0].count(';'), 36);
     QCOMPARE(lines[2].count(';'), 36);
-    // Record 2: its date reads 0 and its "OBC" value is 2.
-    QVERIFY(lines[2].startsWith("2000.25;2001.25;0;2003.25;2;2005.25;"));
+    // Record 2: its date and time as the dump wrote them (the column held 0 before a fault was
+    // mended), and its "OBC" value 2.
+    QVERIFY(lines[2].startsWith("2000.25;2001.25;" + DumpBuilder::FixtureDateTime(2).toLatin1() +
+                                ";2003.25;2;2005.25;"));
 }
 
 void ExportMenuTest::csvUsesUserDecimalSeparator() {
@@ -88,7 +90,8 @@ void ExportMenuTest::csvUsesUserDecimalSeparator() {
     const QList<QByteArray> lines =
         LinesOf(QDir(viewer.DataFolder()).filePath(QStringLiteral("eps.csv")));
     QCOMPARE(lines.size(), 2);
-    QVERIFY(lines[1].startsWith("1000,25;1001,25;0;1003,25;1;1005,25;"));
+    QVERIFY(lines[1].startsWith("1000,25;1001,25;" + DumpBuilder::FixtureDateTime(1).toLatin1() +
+                                ";1003,25;1;1005,25;"));
 }
 
 void ExportMenuTest::tlmReportOfShownRecord() {

@@ -19,8 +19,11 @@ std::string CsvNumberText(double value, std::string_view decimalSeparator);
 
 // Writes ExportFilePath(inputPath, ".csv"): a header line of the field names, each followed by
 // ";", then one line per record 1 .. recordCount (clamped to the store) with every value of
-// the record (RecordWidth of them) as its number text followed by ";". Every line ends with
-// CR LF. The file is replaced atomically.
+// the record (RecordWidth of them) as its number text followed by ";", but for the profile's
+// DateColumn, which holds the record's date and time as the dump wrote it ("YYYY-MM-DD
+// HH:MM:SS", the Timestamp without " UTC"; a ";", CR or LF in it shows as "?"). Every line
+// ends with CR LF. The file is replaced atomically. Many records are formatted on two threads;
+// the call returns when the file is written.
 // Returns the status text: kNoInputFile for an empty input path (nothing written), the path
 // followed by kHasBeenWritten, or WriteFailedStatus(path, reason) when it couldn't be written.
 std::string WriteCsvExport(const TelemetryProfile& profile, const RecordStore& store,

@@ -1,5 +1,5 @@
-// The whole text of one dump file, read at once and kept alive by whoever still needs the
-// row texts that point into it.
+// The whole text of one dump file, kept alive by whoever still needs the row texts that point
+// into it.
 #pragma once
 
 #include <cstddef>
@@ -12,21 +12,59 @@
 
 namespace kelvra {
 
+// Why a path that is no regular file (a folder, a FIFO, a device) is not read.
+inline constexpr std::string_view kNotARegularFile = "not a regular file";
+
 class DumpText {
   public:
-    // Reads the whole file. On failure the text is empty and Error() tells why.
+    // Reads the whole file: a regular file is mapped into memory, read-only (its pages are
+    // the system's file cache, which the system can drop and read again), or read into
+    // memory where it can't be mapped. Anything but a regular file is refused without being
+    // read, and without waiting for a writer: the error is then kNotARegularFile. On any
+    // failure the text is empty and Error() tells why. Throws std::bad_alloc only when a
+    // file that can't be mapped is too large to be read into memory.
+    //
+    // A mapped text reflects the file: a program that shortens the file while the text is
+    // still in use makes reading past the new end fail (SIGBUS).
     static std::shared_ptr<const DumpText> ReadFile(const std::string& path);
     // Wraps text that is already in memory (tests, fuzzing).
     static std::shared_ptr<const DumpText> FromString(std::string_view text);
 
-    std::string_view View() const { return {bytes_.get(), size_}; }
+    DumpText() = default;
+    DumpText(const DumpText&) = delete;
+    DumpText& operator=(const DumpText&) = delete;
+    ~DumpText();
+
+    std::string_view View() const { return {data_, size_}; }
     bool WasRead() const { return error_.empty(); }
     // Why the file could not be read; empty when it was.
     const std::string& Error() const { return error_; }
+    // Whether the text is a mapping of the file rather than a copy in memory.
+    bool IsMapped() const { return mapping_ != nullptr; }
+    // Whether both texts are mappings of one file that did not change in between (the same
+    // device, inode, size and modification time): then they hold the same bytes, which need
+    // no comparing. False whenever either text is held in memory.
+    bool SameFileAs(const DumpText& other) const;
+
+    // Hint: the bytes [begin, end) are about to be read. A mapped text has their pages mapped
+    // at once rather than one fault at a time. Does nothing for a text in memory.
+    void WillRead(std::size_t begin, std::size_t end) const;
+    // Gives back the memory of the whole pages inside [begin, end) of a mapped text. The text
+    // stays valid: touching those bytes again reads them from the file again. Does nothing
+    // for a text in memory.
+    void Release(std::size_t begin, std::size_t end) const;
 
   private:
-    LargeBuffer<char> bytes_;
+    const char* data_ = nullptr;
     std::size_t size_ = 0;
+    LargeBuffer<char> bytes_;  // the text when it is held in memory
+    void* mapping_ = nullptr;  // the text when it is a mapping of the file
+    std::size_t mappedBytes_ = 0;
+    // The mapped file's identity, for SameFileAs.
+    std::uint64_t device_ = 0;
+    std::uint64_t inode_ = 0;
+    std::int64_t modifiedSeconds_ = 0;
+    std::int64_t modifiedNanoseconds_ = 0;
     std::string error_;
 };
 

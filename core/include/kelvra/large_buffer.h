@@ -8,9 +8,10 @@
 
 namespace kelvra {
 
-// Frees a large buffer with the alignment it was allocated with.
+// Frees a large buffer the way it was allocated.
 struct LargeBufferDeleter {
     std::size_t Alignment = alignof(std::max_align_t);
+    std::size_t MappedBytes = 0;  // > 0: a mapping of this many bytes, given back with munmap
     void operator()(void* bytes) const;
 };
 
@@ -21,12 +22,27 @@ using LargeBuffer = std::unique_ptr<T[], LargeBufferDeleter>;
 // Throws std::bad_alloc when the memory can't be had.
 void* AllocateLargeBytes(std::size_t bytes, std::size_t& alignment);
 
+// Allocates `bytes` bytes that read as 0 until written, without filling them: the system
+// provides each page, zeroed, when it is first written, and a page never written costs no
+// memory. Sets `mappedBytes` to what the deleter must give back. Throws std::bad_alloc.
+void* AllocateZeroedBytes(std::size_t bytes, std::size_t& mappedBytes);
+
 // `count` elements of a trivial type, left uninitialised.
 template <class T>
 LargeBuffer<T> AllocateLarge(std::size_t count) {
     std::size_t alignment = 0;
     void* bytes = AllocateLargeBytes(count * sizeof(T), alignment);
-    return LargeBuffer<T>(static_cast<T*>(bytes), LargeBufferDeleter{alignment});
+    return LargeBuffer<T>(static_cast<T*>(bytes), LargeBufferDeleter{alignment, 0});
+}
+
+// `count` elements of a trivial type for which all-zero bytes are the value 0 (or empty), all
+// reading as such until written.
+template <class T>
+LargeBuffer<T> AllocateZeroed(std::size_t count) {
+    std::size_t mappedBytes = 0;
+    void* bytes = AllocateZeroedBytes(count * sizeof(T), mappedBytes);
+    return LargeBuffer<T>(static_cast<T*>(bytes),
+                          LargeBufferDeleter{alignof(std::max_align_t), mappedBytes});
 }
 
 }  // namespace kelvra

@@ -6,7 +6,6 @@
 #include <cstddef>
 #include <span>
 #include <string_view>
-#include <vector>
 
 #include "kelvra/large_buffer.h"
 #include "kelvra/telemetry_profile.h"
@@ -24,7 +23,9 @@ class RecordStore {
     // Longest timestamp a slot keeps: 19 characters of date and time plus " UTC".
     static constexpr std::size_t kMaxTimestampLength = 23;
 
-    // Allocates every slot at once: all values 0, all timestamps empty, RecordCount 0.
+    // Allocates every slot at once: all values 0, all timestamps empty, RecordCount 0. The
+    // memory is not filled up front: a slot reads as zeros and an empty timestamp until it is
+    // written, and the system provides its pages when they are first written.
     explicit RecordStore(const TelemetryProfile& profile);
 
     int Capacity() const { return capacity_; }
@@ -67,7 +68,7 @@ class RecordStore {
     int width_;
     int recordCount_ = 0;
     LargeBuffer<double> values_;
-    std::vector<TimestampCell> timestamps_;
+    LargeBuffer<TimestampCell> timestamps_;
 };
 
 }  // namespace kelvra

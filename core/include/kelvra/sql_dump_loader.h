@@ -65,6 +65,15 @@ class LoadListener {
     virtual void OnLoadFinished(const LoadSummary& summary) { (void)summary; }
 };
 
+// How a load may treat the file's text.
+struct LoadOptions {
+    // The caller keeps no row text once the load is done (a batch export): the memory of the
+    // part of the file already parsed is given back to the system as the load goes on, so
+    // that a file of any size loads in bounded memory. Row texts stay valid all the same (they
+    // are read from the file again when touched), but each touch costs a read.
+    bool ReleaseParsedText = false;
+};
+
 // Reads the file at `path` whole and loads every statement of the profile's table
 // (StatementPrefix), in file order:
 //  - every row is reported; rows are stored into slots 1, 2, 3 ... without gaps;
@@ -86,9 +95,14 @@ class LoadListener {
 // runs out (a file too large to be held, or a listener whose copies fill the memory) throws
 // nothing either: the summary then says FileRead false and ReadError kTooLargeForMemory, and
 // OnLoadStarted and OnLoadFinished are reported as always.
+// A large statement is parsed on two threads where two cores are free; the listener hears
+// of every row on the calling thread all the same, in file order, before the call returns.
 LoadSummary LoadSqlDump(const TelemetryProfile& profile, RecordStore& store,
                         const std::string& path, std::string_view dayFilter,
                         LoadListener& listener);
+LoadSummary LoadSqlDump(const TelemetryProfile& profile, RecordStore& store,
+                        const std::string& path, std::string_view dayFilter,
+                        LoadListener& listener, const LoadOptions& options);
 
 // The same, on text already in memory.
 LoadSummary LoadSqlDumpText(const TelemetryProfile& profile, RecordStore& store,

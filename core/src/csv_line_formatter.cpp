@@ -1,0 +1,47 @@
+#include "csv_line_formatter.h"
+
+#include <cstring>
+
+#include "csv_number_format.h"
+
+namespace kelvra::detail {
+namespace {
+
+constexpr std::string_view kUtcSuffix = " UTC";
+
+// Copies the date and time of a timestamp. A character that would end the field or the line
+// (";", CR, LF) shows as "?", so that every line keeps its columns.
+char* WriteDateText(char* out, std::string_view timestamp) {
+    if (timestamp.ends_with(kUtcSuffix)) timestamp.remove_suffix(kUtcSuffix.size());
+    for (const char c : timestamp) *out++ = (c == ';' || c == '\r' || c == '\n') ? '?' : c;
+    return out;
+}
+
+}  // namespace
+
+CsvLineFormatter::CsvLineFormatter(const TelemetryProfile& profile, const RecordStore& store,
+                                   std::string_view decimalSeparator)
+    : store_(store),
+      separator_(decimalSeparator),
+      dateColumn_(profile.DateColumn),
+      lineRoom_(static_cast<std::size_t>(store.RecordWidth()) *
+                    (kNumberTextRoom + decimalSeparator.size() + 1) +
+                RecordStore::kMaxTimestampLength + 2) {}
+
+char* CsvLineFormatter::WriteLine(char* out, int slot) const {
+    const TelemetryRecord record = store_.Record(slot);
+    const int width = static_cast<int>(record.Values.size());
+    for (int column = 0; column < width; ++column) {
+        if (column == dateColumn_) {
+            out = WriteDateText(out, record.Timestamp);
+        } else {
+            out = FormatCsvNumber(out, record.Values[static_cast<std::size_t>(column)], separator_);
+        }
+        *out++ = ';';
+    }
+    *out++ = '\r';
+    *out++ = '\n';
+    return out;
+}
+
+}  // namespace kelvra::detail

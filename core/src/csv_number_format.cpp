@@ -1,0 +1,201 @@
+#include "csv_number_format.h"
+
+#include "whole_number_text.h"
+
+#include <bit>
+#include <cfloat>
+#include <charconv>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+
+namespace kelvra::detail {
+namespace {
+
+char* WriteSeparator(char* out, std::string_view separator) {
+    if (separator.size() == 1) {
+        *out = separator[0];
+        return out + 1;
+    }
+    std::memcpy(out, separator.data(), separator.size());
+    return out + separator.size();
+}
+
+constexpr int kSignificantDigits = 15;
+
+// A value as its significant digits (no trailing zeros) and the decimal exponent of the first.
+struct DecimalDigits {
+    bool Negative = false;
+    char Digits[24] = {};
+    int Count = 0;
+    int Exponent = 0;
+
+    void StripTrailingZeros() {
+        while (Count > 1 && Digits[Count - 1] == '0') --Count;
+    }
+};
+
+// Parses to_chars' scientific form, "-d.ddde+XX".
+DecimalDigits ParseScientific(const char* first, const char* last) {
+    DecimalDigits decimal;
+    if (*first == '-') {
+        decimal.Negative = true;
+        ++first;
+    }
+    while (first != last && *first != 'e') {
+        if (*first != '.') decimal.Digits[decimal.Count++] = *first;
+        ++first;
+    }
+    if (first != last) {
+        ++first;  // "e"
+        if (*first == '+') ++first;
+        std::from_chars(first, last, decimal.Exponent);
+    }
+    decimal.StripTrailingZeros();
+    return decimal;
+}
+
+// Values read from a dump are mostly short decimals. Finds m / 10^decimals with m below 10^15
+// and decimals from 1 on that reads back as `magnitude`, a positive value that is no whole
+// number (the division is exact-then-rounded, as reading the text would be); such a text of
+// at most 15 digits is also the value rounded to 15 digits (DBL_DIG).
+bool FindShortDecimal(double magnitude, std::uint64_t& mantissa, int& decimals) {
+    if (!(magnitude >= 1e-7 && magnitude < 1e15)) return false;
+    double scale = 1;
+    for (int count = 1; count <= 22; ++count) {
+        scale *= 10;  // powers of ten up to 1e22 are exact
+        const double scaled = magnitude * scale;
+        if (scaled >= 1e15) return false;
+        // Rounds to the nearest whole number: below 2^52, adding 2^52 leaves no fraction bits.
+        // Much cheaper than a call of nearbyint on this hot path.
+        const double whole = (scaled + 0x1p52) - 0x1p52;
+        // Off by more than rounding error: not yet the right number of decimals. This cheap
+        // test spares a division on every step but the last.
+        if (std::fabs(scaled - whole) > scaled * 0x1p-50) continue;
+        if (whole / scale == magnitude) {
+            mantissa = static_cast<std::uint64_t>(whole);
+            decimals = count;
+            while (decimals > 0 && mantissa % 10 == 0) {
+                mantissa /= 10;
+                --decimals;
+            }
+            return true;
+        }
+    }
+    return false;
+}
+
+// Writes m / 10^decimals in fixed form, as "%.15G" writes a value whose first significant
+// digit stands at most 4 places after the decimal separator. Returns nullptr, writing
+// nothing, for a value that "%.15G" writes in exponent form.
+char* WriteFixedDecimal(char* out, std::uint64_t mantissa, int decimals,
+                        std::string_view separator) {
+    const int count = DigitCount(mantissa);
+    const int leadingZeros = decimals - count;  // zeros between the separator and the digits
+    if (leadingZeros > 3) return nullptr;
+    if (leadingZeros >= 0) {
+        *out++ = '0';
+        out = WriteSeparator(out, separator);
+        std::memset(out, '0', 4);
+        return WriteDigits(out + leadingZeros, mantissa, count);
+    }
+    // All digits once, then each part moved into place with one fixed-size copy (the caller's
+    // room holds both: at most 14 whole digits before the separator, 16 characters after).
+    char digits[32];
+    WriteDigits(digits, mantissa, count);
+    const int wholeDigits = count - decimals;
+    std::memcpy(out, digits, 16);
+    char* fraction = WriteSeparator(out + wholeDigits, separator);
+    std::memcpy(fraction, digits + wholeDigits, 16);
+    return fraction + decimals;
+}
+
+// The value rounded to 15 significant digits, as "%.15G" would round it.
+DecimalDigits SignificantDigits(double value) {
+    DecimalDigits decimal;
+    std::uint64_t mantissa = 0;
+    int decimals = 0;
+    if (FindShortDecimal(std::fabs(value), mantissa, decimals)) {
+        decimal.Negative = value < 0;
+        decimal.Count =
+            static_cast<int>(WriteWholeNumber(decimal.Digits, mantissa) - decimal.Digits);
+        decimal.Exponent = decimal.Count - 1 - decimals;
+        return decimal;
+    }
+    char buffer[40];
+    // The shortest text that reads back as the value: within the normal range, when it has no
+    // more than 15 digits they are the value rounded to 15 digits, as above.
+    if (std::fabs(value) >= DBL_MIN) {
+        const auto shortest =
+            std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::scientific);
+        decimal = ParseScientific(buffer, shortest.ptr);
+        if (decimal.Count <= kSignificantDigits) return decimal;
+    }
+    const auto rounded = std::to_chars(buffer, buffer + sizeof buffer, value,
+                                       std::chars_format::scientific, kSignificantDigits - 1);
+    return ParseScientific(buffer, rounded.ptr);
+}
+
+char* CopyText(char* out, const char* text, std::size_t length) {
+    if (length > 0) std::memcpy(out, text, length);
+    return out + length;
+}
+
+// Lays the digits out as "%.15G" does: fixed form for exponents -4 to 14, else d.dddE+XX with
+// at least two exponent digits.
+char* FormatGeneral(char* out, const DecimalDigits& decimal, std::string_view separator) {
+    const char* digits = decimal.Digits;
+    const int count = decimal.Count;
+    const int exponent = decimal.Exponent;
+    if (decimal.Negative) *out++ = '-';
+
+    if (exponent < -4 || exponent >= kSignificantDigits) {
+        *out++ = digits[0];
+        if (count > 1) {
+            out = CopyText(out, separator.data(), separator.size());
+            out = CopyText(out, digits + 1, static_cast<std::size_t>(count - 1));
+        }
+        *out++ = 'E';
+        *out++ = exponent < 0 ? '-' : '+';
+        const int magnitude = exponent < 0 ? -exponent : exponent;
+        if (magnitude < 10) *out++ = '0';
+        return std::to_chars(out, out + 4, magnitude).ptr;
+    }
+    if (exponent >= 0) {
+        const int wholeDigits = exponent + 1;
+        if (count <= wholeDigits) {
+            out = CopyText(out, digits, static_cast<std::size_t>(count));
+            std::memset(out, '0', static_cast<std::size_t>(wholeDigits - count));
+            return out + (wholeDigits - count);
+        }
+        out = CopyText(out, digits, static_cast<std::size_t>(wholeDigits));
+        out = CopyText(out, separator.data(), separator.size());
+        return CopyText(out, digits + wholeDigits, static_cast<std::size_t>(count - wholeDigits));
+    }
+    *out++ = '0';
+    out = CopyText(out, separator.data(), separator.size());
+    std::memset(out, '0', static_cast<std::size_t>(-exponent - 1));
+    out += -exponent - 1;
+    return CopyText(out, digits, static_cast<std::size_t>(count));
+}
+
+}  // namespace
+
+char* FormatFractionalNumber(char* out, double value, std::string_view separator) {
+    const double magnitude = std::fabs(value);
+    if (magnitude < 1e15) {  // false for nan and the infinities
+        std::uint64_t mantissa = 0;
+        int decimals = 0;
+        if (FindShortDecimal(magnitude, mantissa, decimals)) {
+            char* const start = out;
+            if (value < 0) *out++ = '-';
+            if (char* end = WriteFixedDecimal(out, mantissa, decimals, separator)) return end;
+            out = start;
+        }
+    }
+    if (std::isnan(value)) return CopyText(out, "nan", 3);
+    if (std::isinf(value)) return value < 0 ? CopyText(out, "-inf", 4) : CopyText(out, "inf", 3);
+    return FormatGeneral(out, SignificantDigits(value), separator);
+}
+
+}  // namespace kelvra::detail

@@ -1,0 +1,176 @@
+#include "rows_ahead.h"
+
+#include <algorithm>
+#include <cstring>
+#include <limits>
+#include <new>
+
+#include "common_row_parser.h"
+#include "text_releaser.h"
+
+namespace kelvra::detail {
+namespace {
+
+constexpr std::string_view kUtcSuffix = " UTC";
+// The longest row an AheadRow notes down.
+constexpr std::size_t kMaxRowLength = std::numeric_limits<std::uint32_t>::max();
+
+bool IsBlankOrLineBreak(char c) {
+    return c == ' ' || c == '\t' || c == '\r' || c == '\n';
+}
+
+// The day text of a date value: its 10 characters after the opening quote.
+std::string_view DayOf(std::string_view datePiece) {
+    return datePiece.size() < 2 ? std::string_view{} : datePiece.substr(1, 10);
+}
+
+}  // namespace
+
+std::size_t RowStartAfter(std::string_view text, std::size_t close) {
+    std::size_t p = close + 1;
+    while (p < text.size() && (text[p] == ' ' || text[p] == '\t')) ++p;
+    if (p >= text.size() || text[p] != ',') return std::string_view::npos;
+    ++p;
+    while (p < text.size() && IsBlankOrLineBreak(text[p])) ++p;
+    return p < text.size() && text[p] == '(' ? p : std::string_view::npos;
+}
+
+std::size_t FindRowStart(std::string_view text, std::size_t from, std::size_t limit) {
+    limit = std::min(limit, text.size());
+    while (from < limit) {
+        const void* found = std::memchr(text.data() + from, ')', limit - from);
+        if (found == nullptr) return std::string_view::npos;
+        const auto close = static_cast<std::size_t>(static_cast<const char*>(found) - text.data());
+        const std::size_t start = RowStartAfter(text, close);
+        if (start != std::string_view::npos) return start;
+        from = close + 1;
+    }
+    return std::string_view::npos;
+}
+
+void CountRowStartsInto(std::string_view text, std::size_t from, std::size_t to,
+                        const DumpText* releasable, std::stop_token stop, RowStartCount& count) {
+    constexpr std::size_t kPiece = std::size_t{1} << 20;
+    TextReleaser releaser(releasable, from);
+    std::int64_t counted = 0;
+    to = std::min(to, text.size());
+    while (from < to) {
+        if (stop.stop_requested()) return;
+        // Row starts are counted where their ")" stands; a piece ends after a whole row start.
+        const std::size_t pieceEnd = std::min(to, from + kPiece);
+        std::size_t next = from;
+        while (next < pieceEnd) {
+            const std::size_t start = FindRowStart(text, next, to);
+            if (start == std::string_view::npos || start >= to) {
+                next = to;
+                break;
+            }
+            ++counted;
+            next = start;
+        }
+        from = next;
+        count.SoFar.store(counted, std::memory_order_release);
+        releaser.PassedTo(from);
+    }
+    count.Done.store(true, std::memory_order_release);
+}
+
+std::string_view TimestampOf(std::string_view datePiece, std::span<char> out) {
+    const std::string_view dateAndTime =
+        datePiece.size() < 2 ? std::string_view{} : datePiece.substr(1, 19);
+    if (!dateAndTime.empty()) std::memcpy(out.data(), dateAndTime.data(), dateAndTime.size());
+    std::memcpy(out.data() + dateAndTime.size(), kUtcSuffix.data(), kUtcSuffix.size());
+    return {out.data(), dateAndTime.size() + kUtcSuffix.size()};
+}
+
+AheadResult ReadRowsAhead(const TelemetryProfile& profile, RecordStore& store,
+                          std::string_view text, std::size_t start, std::string_view dayFilter,
+                          bool allDays, std::optional<std::int64_t> directBase,
+                          const DumpText* releasable, std::stop_token stop) {
+    AheadResult result;
+    try {
+        const auto width = static_cast<std::size_t>(store.RecordWidth());
+        std::vector<double> scratch(width);
+        std::int64_t wanted = 0;  // wanted rows so far
+        std::size_t p = start;
+        TextReleaser releaser(releasable, start);
+        for (;;) {
+            releaser.PassedTo(p);
+            if (stop.stop_requested()) {
+                result = AheadResult{};
+                result.Failed = true;
+                return result;
+            }
+            // Where the values of this row go: the next slot straight away, or the scratch
+            // record, to be kept if the row is wanted.
+            const std::int64_t slot = directBase ? *directBase + wanted + 1 : 0;
+            std::span<double> values = directBase && slot <= store.Capacity()
+                                           ? store.MutableValues(static_cast<int>(slot))
+                                           : std::span<double>(scratch);
+            CommonRow common;
+            if (!ParseCommonRow(text, p, values, profile.DateColumn, common)) {
+                result.Stop = p;
+                return result;
+            }
+            std::size_t q = common.End;
+            const bool separatorFollows = q < text.size() && (text[q] == ',' || text[q] == ';');
+            const std::size_t textLength = q + (separatorFollows ? 1 : 0) - (p + 1);
+            if (textLength > kMaxRowLength) {  // too long to note down: left to the caller
+                result.Stop = p;
+                return result;
+            }
+            AheadRow row;
+            row.TextStart = p + 1;
+            row.TextLength = static_cast<std::uint32_t>(textLength);
+            row.HasDate = common.HasDate;
+            std::string_view datePiece;
+            if (common.HasDate) {
+                row.DateOffset = static_cast<std::uint32_t>(common.DateStart - row.TextStart);
+                row.DateLength = static_cast<std::uint32_t>(common.DateEnd - common.DateStart);
+                datePiece = text.substr(common.DateStart, row.DateLength);
+            }
+            if (!allDays) {
+                row.Wanted = row.HasDate && DayOf(datePiece) == dayFilter;
+            } else if (profile.RowFilter) {
+                const auto index = static_cast<std::size_t>(profile.RowFilter->ValueIndex);
+                row.Wanted = index >= width || profile.RowFilter->Accepts(values[index]);
+            } else {
+                row.Wanted = true;
+            }
+            if (row.Wanted) {
+                ++wanted;
+                if (directBase && slot <= store.Capacity()) {
+                    char timestamp[RecordStore::kMaxTimestampLength];
+                    store.SetTimestamp(
+                        static_cast<int>(slot),
+                        row.HasDate ? TimestampOf(datePiece, timestamp) : std::string_view{});
+                } else if (!directBase && wanted <= store.Capacity()) {
+                    result.Values.insert(result.Values.end(), scratch.begin(), scratch.end());
+                }
+            }
+            result.Rows.push_back(row);
+
+            // The statement loop's separator: "," and the next row, or the statement's end.
+            while (q < text.size() && (text[q] == ' ' || text[q] == '\t')) ++q;
+            if (q < text.size() && text[q] == ',') {
+                ++q;
+                while (q < text.size() && IsBlankOrLineBreak(text[q])) ++q;
+                if (q < text.size() && text[q] == '(') {
+                    p = q;
+                    continue;
+                }
+            } else if (q < text.size() && text[q] == ';') {
+                ++q;
+            }
+            result.Stop = q;
+            result.StatementEnded = true;
+            return result;
+        }
+    } catch (const std::bad_alloc&) {
+        result = AheadResult{};
+        result.Failed = true;
+        return result;
+    }
+}
+
+}  // namespace kelvra::detail

@@ -1,0 +1,92 @@
+// Reading the later rows of a large statement on a second thread while the calling thread
+// reads the earlier ones. Internal to the loader.
+//
+// The second thread starts at a row boundary found by a plain text search (RowStartAfter),
+// before the calling thread knows whether the boundary is real: a "),(" may stand inside a
+// quoted text. Its work is used only when the calling thread's own parse arrives at exactly
+// that row start; otherwise the calling thread reads on by itself, and the result is the same
+// as if the second thread had never run. The second thread reads common rows only
+// (ParseCommonRow) and stops at the first other row, which the calling thread then reads with
+// the full grammar. It never calls the listener: the calling thread reports its rows, in file
+// order, once it has caught up.
+#pragma once
+
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <stop_token>
+#include <string_view>
+#include <vector>
+
+#include "kelvra/dump_text.h"
+#include "kelvra/record_store.h"
+#include "kelvra/telemetry_profile.h"
+
+namespace kelvra::detail {
+
+// The position of the "(" of the row that follows the ")" at `close` in a statement: ")", then
+// blanks, ",", blanks or line breaks and "(" (the statement loop's separator). npos when the
+// text there is anything else.
+std::size_t RowStartAfter(std::string_view text, std::size_t close);
+
+// The first row start (RowStartAfter) whose ")" stands at or after `from`, before `limit`;
+// npos when there is none.
+std::size_t FindRowStart(std::string_view text, std::size_t from, std::size_t limit);
+
+// A count of row starts that another thread may watch while it grows.
+struct RowStartCount {
+    std::atomic<std::int64_t> SoFar{0};  // never more than the final count
+    std::atomic<bool> Done{false};       // SoFar is the final count
+};
+
+// Counts the row starts (RowStartAfter) in [from, to) into `count`, published as it goes. With `releasable`
+// (whose View() is `text`), the memory of the text counted is given back as it goes. Stops
+// early, leaving Done false, on a `stop` request.
+void CountRowStartsInto(std::string_view text, std::size_t from, std::size_t to,
+                        const DumpText* releasable, std::stop_token stop, RowStartCount& count);
+
+// One row read ahead.
+struct AheadRow {
+    std::size_t TextStart = 0;  // the row text, as the full parser cuts it
+    std::uint32_t TextLength = 0;
+    std::uint32_t DateOffset = 0;  // the date value, quotes included, from TextStart on
+    std::uint32_t DateLength = 0;
+    bool HasDate = false;
+    bool Wanted = false;  // the day filter, or the profile's RowFilter, keeps it
+};
+
+// What a read ahead found.
+struct AheadResult {
+    std::vector<AheadRow> Rows;
+    // Where the calling thread goes on after the rows: either the "(" of a row that is not
+    // common (StatementEnded false), or the end of the statement, after its ";" if it has one
+    // (StatementEnded true).
+    std::size_t Stop = 0;
+    bool StatementEnded = false;
+    // Wanted rows' values, RecordWidth each, in order; only when not written into the store.
+    std::vector<double> Values;
+    bool Failed = false;  // memory ran out: nothing of this result may be used
+};
+
+// Reads rows from the "(" at `start` as the full parser would read common rows. With
+// `directBase`, every wanted row k (from 1) goes straight into slot directBase + k of the
+// store, timestamp included, while that slot exists (past the capacity it is only read); this
+// is only right for an all-days load without a RowFilter, where every common row is wanted,
+// and when exactly directBase rows before `start` are wanted. Without it, the values of wanted
+// rows 1 .. Capacity go into the result's Values.
+//
+// Touches only its own result and, with `directBase`, the store's slots after directBase.
+// With `releasable` (whose View() is `text`), the memory of the rows read is given back as
+// they are read. A `stop` request ends it early, with a Failed result.
+AheadResult ReadRowsAhead(const TelemetryProfile& profile, RecordStore& store,
+                          std::string_view text, std::size_t start, std::string_view dayFilter,
+                          bool allDays, std::optional<std::int64_t> directBase,
+                          const DumpText* releasable, std::stop_token stop);
+
+// The timestamp text of a date value: its 19 characters after the opening quote (fewer when
+// the value is shorter) followed by " UTC"; `out` has RecordStore::kMaxTimestampLength room.
+std::string_view TimestampOf(std::string_view datePiece, std::span<char> out);
+
+}  // namespace kelvra::detail

@@ -1,0 +1,80 @@
+#!/usr/bin/env bash
+# Measures kelvra_export as a whole process against `cat` of the same file, in one run:
+#  - the load and the CSV export of a one-line HighFreq dump of 100000 rows (about 57 MB);
+#  - the load alone: the same with a --day that matches no row;
+#  - the exporter's peak memory on a dump of 1000000 rows (about 570 MB).
+# Timings are medians of interleaved runs (hyperfine when installed: scripts/install-deps.sh
+# --bench; else a loop of its own).
+# Not a test. Needs a Release build (KELVRA_BUILD_DIR, default build/) with the targets
+# kelvra_export and kelvra_make_bench_dump.
+# Usage: scripts/bench-export.sh [RUNS]   (default 15)
+set -euo pipefail
+
+root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+build_dir=${KELVRA_BUILD_DIR:-$root/build}
+runs=${1:-15}
+exporter=$build_dir/programs/kelvra_export
+maker=$build_dir/bench/kelvra_make_bench_dump
+for program in "$exporter" "$maker"; do
+    [[ -x $program ]] || { echo "bench-export.sh: $program is not built" >&2; exit 1; }
+done
+
+work=$(mktemp -d "${TMPDIR:-/tmp}/kelvra_bench_export.XXXXXX")
+trap 'rm -rf "$work"' EXIT
+dump=$work/highfreq.sql
+big=$work/big.sql
+"$maker" "$dump" 100000
+"$maker" "$big" 1000000
+cat "$dump" "$big" >/dev/null # into the file cache, as for every run below
+
+echo "machine: $(nproc) cores, load average $(cut -d' ' -f1-3 /proc/loadavg)"
+echo "dump: $(stat -c %s "$dump") bytes, 100000 rows; big dump: $(stat -c %s "$big") bytes"
+
+commands=(
+    "cat $dump"
+    "$exporter --profile highfreq $dump"
+    "$exporter --profile highfreq --day 1999-01-01 $dump"
+)
+labels=("cat" "load and CSV" "load alone (--day matching no row)")
+
+if command -v hyperfine >/dev/null; then
+    hyperfine -N --warmup 3 --runs "$runs" --style none --export-json "$work/times.json" \
+        "${commands[@]}" >/dev/null 2>&1
+    medians=$(python3 -c '
+import json, sys
+for result in json.load(open(sys.argv[1]))["results"]:
+    print(result["median"])' "$work/times.json")
+else
+    # Interleaved runs, so that whatever else the machine does weighs on all alike.
+    declare -A samples
+    for ((run = 0; run < runs + 2; ++run)); do
+        for index in "${!commands[@]}"; do
+            start=$(date +%s%N)
+            ${commands[$index]} >/dev/null 2>&1
+            end=$(date +%s%N)
+            ((run < 2)) || samples[$index]+="$(((end - start)))e-9 "
+        done
+    done
+    medians=$(for index in "${!commands[@]}"; do
+        python3 -c 'import statistics, sys; print(statistics.median(map(float, sys.argv[1:])))' \
+            ${samples[$index]}
+    done)
+fi
+python3 - "$runs" $medians <<'REPORT'
+import sys
+runs, medians = sys.argv[1], [float(m) for m in sys.argv[2:]]
+rows = [("cat", None), ("load and CSV", 6), ("load alone (--day matching no row)", 3)]
+print(f"{'whole process, median of ' + runs:<38} {'seconds':>8} {'x cat':>6}  goal")
+for (label, limit), median in zip(rows, medians):
+    ratio = median / medians[0]
+    goal = "" if limit is None else f"within {limit} x cat: " + ("met" if ratio <= limit else "NOT met")
+    print(f"{label:<38} {median:8.4f} {ratio:6.2f}  {goal}")
+REPORT
+
+# Peak memory of the exporter on the big dump (resident set, file pages included).
+/usr/bin/time -v "$exporter" --profile highfreq "$big" >/dev/null 2>"$work/time.txt" || true
+peak_kb=$(sed -n 's/.*Maximum resident set size (kbytes): //p' "$work/time.txt")
+peak_mb=$(python3 -c "import sys; print(f'{int(sys.argv[1]) * 1024 / 1e6:.1f}')" "$peak_kb")
+verdict=$(python3 -c "import sys; print('met' if float(sys.argv[1]) < 250 else 'NOT met')" "$peak_mb")
+echo "exporter peak memory, 1000000-row dump: $peak_mb MB; goal under 250 MB: $verdict"
+echo "load average after: $(cut -d' ' -f1-3 /proc/loadavg)"

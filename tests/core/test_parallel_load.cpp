@@ -1,0 +1,222 @@
+// A large statement is read on two threads: the later half ahead, taken over when the calling
+// thread's own parse arrives at its first row. Whatever the text, the result must be the one
+// of a load on a single thread: the same events in the same order, the same store.
+
+#include <gtest/gtest.h>
+#include <sched.h>
+
+#include <cstdio>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "kelvra/sql_dump_loader.h"
+#include "load_recorder.h"
+
+namespace kelvra {
+namespace {
+
+using testing::LoadRecorder;
+
+// Keeps the calling thread, and so the load, on one core until dropped.
+class OneCore {
+  public:
+    OneCore() {
+        sched_getaffinity(0, sizeof previous_, &previous_);
+        cpu_set_t one;
+        CPU_ZERO(&one);
+        CPU_SET(sched_getcpu(), &one);
+        sched_setaffinity(0, sizeof one, &one);
+    }
+    ~OneCore() { sched_setaffinity(0, sizeof previous_, &previous_); }
+
+  private:
+    cpu_set_t previous_{};
+};
+
+int UsableCores() {
+    cpu_set_t cores;
+    return sched_getaffinity(0, sizeof cores, &cores) == 0 ? CPU_COUNT(&cores) : 1;
+}
+
+struct LoadResult {
+    LoadSummary Summary;
+    LoadRecorder Recorder;
+    std::vector<std::vector<double>> Values;  // slots 1 .. RecordCount
+    std::vector<std::string> Timestamps;
+};
+
+LoadResult Load(const TelemetryProfile& profile, const std::string& text, std::string_view day) {
+    RecordStore store(profile);
+    LoadResult result;
+    result.Recorder = LoadRecorder(&store);
+    result.Summary =
+        LoadSqlDumpText(profile, store, DumpText::FromString(text), day, result.Recorder);
+    for (int slot = 1; slot <= store.RecordCount(); ++slot) {
+        const TelemetryRecord record = store.Record(slot);
+        result.Values.emplace_back(record.Values.begin(), record.Values.end());
+        result.Timestamps.emplace_back(record.Timestamp);
+    }
+    return result;
+}
+
+// Loads `text` on one core and on all, and expects the very same outcome.
+void ExpectSameOnOneAndTwoThreads(const TelemetryProfile& profile, const std::string& text,
+                                  std::string_view day) {
+    LoadResult single;
+    {
+        OneCore pinned;
+        single = Load(profile, text, day);
+    }
+    const LoadResult both = Load(profile, text, day);
+
+    EXPECT_EQ(both.Summary.Statements, single.Summary.Statements);
+    EXPECT_EQ(both.Summary.RowsRead, single.Summary.RowsRead);
+    EXPECT_EQ(both.Summary.RowsStored, single.Summary.RowsStored);
+    EXPECT_EQ(both.Summary.RowsDropped, single.Summary.RowsDropped);
+    EXPECT_EQ(both.Summary.RowsMalformed, single.Summary.RowsMalformed);
+    EXPECT_EQ(both.Summary.FirstMalformedRow, single.Summary.FirstMalformedRow);
+    EXPECT_EQ(both.Recorder.events, single.Recorder.events);
+    EXPECT_EQ(both.Recorder.fatesOutOfOrder, 0);
+    ASSERT_EQ(both.Recorder.rows.size(), single.Recorder.rows.size());
+    int differentRows = 0;
+    for (std::size_t i = 0; i < single.Recorder.rows.size(); ++i) {
+        const testing::RecordedRow& a = both.Recorder.rows[i];
+        const testing::RecordedRow& b = single.Recorder.rows[i];
+        if ((a.Number != b.Number || a.Text != b.Text || a.Day != b.Day || a.Fate != b.Fate ||
+             a.Slot != b.Slot || a.FateCalls != 1) &&
+            ++differentRows <= 3) {
+            ADD_FAILURE() << "row " << b.Number << " differs: number " << a.Number << ", fate "
+                          << static_cast<int>(a.Fate) << " / " << static_cast<int>(b.Fate)
+                          << ", slot " << a.Slot << " / " << b.Slot;
+        }
+    }
+    EXPECT_EQ(differentRows, 0);
+    ASSERT_EQ(both.Values.size(), single.Values.size());
+    for (std::size_t slot = 0; slot < single.Values.size(); ++slot) {
+        ASSERT_EQ(both.Values[slot], single.Values[slot]) << "slot " << slot + 1;
+        ASSERT_EQ(both.Timestamps[slot], single.Timestamps[slot]) << "slot " << slot + 1;
+    }
+}
+
+// A row of `width` values: the id, the quoted date, then numbers of every form a dump has,
+// NULL and quoted texts with escapes.
+std::string Row(int id, int width, int dateColumn, const std::string& day) {
+    std::string row = "(";
+    for (int j = 0; j < width; ++j) {
+        if (j > 0) row += ',';
+        const int kind = (id * 7 + j * 13) % 11;
+        if (j == 0) {
+            row += std::to_string(id);
+        } else if (j == dateColumn) {
+            char date[40];
+            std::snprintf(date, sizeof date, "'%s %02d:%02d:%02d'", day.c_str(), id / 3600 % 24,
+                          id / 60 % 60, id % 60);
+            row += date;
+        } else if (j == 4) {
+            row += std::to_string(id % 4);  // the OBC value: the EPS and ADCS RowFilter's
+        } else if (kind == 0) {
+            row += "NULL";
+        } else if (kind == 1) {
+            row += "'it''s \\'quoted\\' (text), too'";
+        } else if (kind == 2) {
+            row +=
+                std::to_string(id % 1000) + "." + std::to_string(j) + "e-" + std::to_string(j % 9);
+        } else if (kind == 3) {
+            row.push_back('-');
+            row += std::to_string(id) + "." + std::to_string(j * 37 % 1000);
+        } else if (kind == 4) {
+            row += "12345678901234567890";  // too many digits for the short reader
+        } else {
+            row += std::to_string(id * 31 + j);
+        }
+    }
+    return row + ")";
+}
+
+struct DumpShape {
+    std::string Name;
+    const TelemetryProfile* Profile;
+    bool RowPerLine = false;
+    // Rows, by index in the statement, replaced by the given text.
+    std::vector<std::pair<int, std::string>> Replaced;
+    std::string Day = std::string(kAllDays);
+};
+
+void PrintTo(const DumpShape& shape, std::ostream* out) {
+    *out << shape.Name;
+}
+
+constexpr int kRows = 9000;  // about 5 MB of HighFreq rows: enough for a second thread
+
+std::string Dump(const DumpShape& shape) {
+    const TelemetryProfile& profile = *shape.Profile;
+    std::string text = "-- dump\nLOCK TABLES WRITE;\n" + std::string(profile.StatementPrefix);
+    text += shape.RowPerLine ? "\n" : " ";
+    const int rows = profile.Capacity < kRows ? 5 * kRows : kRows;
+    for (int i = 0; i < rows; ++i) {
+        std::string row = Row(i + 1, profile.RecordWidth, profile.DateColumn,
+                              i < rows / 3 ? "2017-08-20" : "2017-08-21");
+        for (const auto& [index, replacement] : shape.Replaced) {
+            if (index == i) row = replacement;
+        }
+        text += row;
+        text += i + 1 < rows ? (shape.RowPerLine ? ",\n" : ",") : ";\n";
+    }
+    return text + "UNLOCK TABLES;\n";
+}
+
+std::string LongQuotedRow(int length) {
+    std::string text = "(1,'2017-08-20 00:00:00','";
+    while (static_cast<int>(text.size()) < length) text += "x),(2,'2017-08-20 00:00:01',3";
+    return text + "',5)";
+}
+
+class ParallelLoadTest : public ::testing::TestWithParam<DumpShape> {};
+
+TEST_P(ParallelLoadTest, GivesWhatASingleThreadGives) {
+    if (UsableCores() < 2) GTEST_SKIP() << "one core only: no second thread to compare with";
+    const DumpShape& shape = GetParam();
+    ExpectSameOnOneAndTwoThreads(*shape.Profile, Dump(shape), shape.Day);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Shapes, ParallelLoadTest,
+    ::testing::Values(
+        DumpShape{"OneLine", &HighFreqProfile(), false, {}},
+        DumpShape{"RowPerLine", &HighFreqProfile(), true, {}},
+        DumpShape{"OneDayInBothHalves", &HighFreqProfile(), false, {}, "2017-08-21"},
+        DumpShape{"OneDayInTheFirstHalf", &HighFreqProfile(), false, {}, "2017-08-20"},
+        DumpShape{"NoDayMatches", &HighFreqProfile(), false, {}, "1999-01-01"},
+        // The row filter holds rows back, and the store fills up: rows are dropped.
+        DumpShape{"EpsPastCapacity", &EpsProfile(), false, {}},
+        DumpShape{"AdcsOneDay", &AdcsProfile(), false, {}, "2017-08-21"},
+        // A "),(" in a quoted text of the first half: the rows before the second thread's
+        // start are miscounted, so its slots are wrong and the calling thread reads on alone.
+        DumpShape{"SeparatorInAQuotedTextBefore",
+                  &HighFreqProfile(),
+                  false,
+                  {{100, "(7,'2017-08-20 01:02:03','a),(b',4)"}}},
+        // The middle of the statement falls into a long quoted text full of "),(": the second
+        // thread starts inside it.
+        DumpShape{"MiddleInsideAQuotedText",
+                  &HighFreqProfile(),
+                  false,
+                  {{kRows / 2 - 200, LongQuotedRow(400000)}}},
+        // Malformed rows on either side of the middle, and rows with blanks, which only the
+        // full grammar reads.
+        DumpShape{"MalformedAndBlankRows",
+                  &HighFreqProfile(),
+                  false,
+                  {{10, "(5,'2017-08-20 00:00:00',81'25,3)"},
+                   {kRows / 2 + 50, "(5,'2017-08-20 00:00:00',7"},
+                   {kRows / 2 + 60, "(6, '2017-08-21 00:00:00' , 8 )"},
+                   {kRows - 3, "(9,'2017-08-21 00:00:00','open"}}},
+        DumpShape{"MalformedRowPerLine",
+                  &HighFreqProfile(),
+                  true,
+                  {{kRows / 2 + 5, "(5,'2017-08-21 00:00:00',3'x,4)"}}}),
+    [](const ::testing::TestParamInfo<DumpShape>& info) { return info.param.Name; });
+
+}  // namespace
+}  // namespace kelvra
