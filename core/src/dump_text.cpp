@@ -69,7 +69,7 @@ DumpText::~DumpText() {
     if (mapping_ != nullptr) munmap(mapping_, mappedBytes_);
 }
 
-std::shared_ptr<const DumpText> DumpText::ReadFile(const std::string& path) {
+std::shared_ptr<const DumpText> DumpText::ReadFile(const std::string& path, TextHolding holding) {
     auto text = std::make_shared<DumpText>();
     // Only a regular file is read. Checked before opening, so that no device is opened, and
     // again on what was opened, which is what counts; O_NONBLOCK keeps a FIFO from waiting
@@ -102,7 +102,7 @@ std::shared_ptr<const DumpText> DumpText::ReadFile(const std::string& path) {
         return text;
     }
 
-    if (fileSize > 0) {
+    if (fileSize > 0 && holding == TextHolding::Mapped) {
         const auto size = static_cast<std::size_t>(fileSize);
         void* mapping = mmap(nullptr, size, PROT_READ, MAP_PRIVATE, file.Get(), 0);
         if (mapping != MAP_FAILED) {
@@ -117,8 +117,8 @@ std::shared_ptr<const DumpText> DumpText::ReadFile(const std::string& path) {
             return text;
         }
     }
-    // Files of special file systems (size 0) and file systems that can't map are read; memory
-    // that runs out for them throws std::bad_alloc, which the loader reports.
+    // Copies, files of special file systems (size 0) and file systems that can't map are read;
+    // memory that runs out for them throws std::bad_alloc, which the loader reports.
     try {
         text->size_ = ReadAll(file.Get(), static_cast<std::size_t>(fileSize), text->bytes_);
         text->data_ = text->bytes_.get();

@@ -7,6 +7,7 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QListView>
+#include <QTabWidget>
 #include <QTest>
 
 #include "day_list.h"
@@ -71,6 +72,7 @@ class WindowLoadTest : public QObject {
     void capacityNoteWhenRowsAreLeftOut();
     void noCapacityNoteWhenAllRowsFit();
     void malformedRowIsNotedAndListedAsRead();
+    void dumpListSurvivesANewDumpWrittenOverItsFile();
 };
 
 void WindowLoadTest::dumpListShowsEveryRowWhateverTheDay() {
@@ -269,6 +271,24 @@ void WindowLoadTest::malformedRowIsNotedAndListedAsRead() {
     // Row 11 onwards moved up a slot, none lost.
     QCOMPARE(viewer.Store().Value(10, 12), DumpBuilder::FixtureValue(viewer.Profile(), 11, 12));
     QCOMPARE(viewer.Store().Value(299, 12), DumpBuilder::FixtureValue(viewer.Profile(), 300, 12));
+}
+
+// A dump tool writing a new dump over the file shortens it first; the Dump list, which keeps
+// the file's text for the session, then read past the file's new end and the window died.
+void WindowLoadTest::dumpListSurvivesANewDumpWrittenOverItsFile() {
+    ViewerHarness viewer(kelvra::EpsProfile());
+    QVERIFY(viewer.Show());
+    viewer.Find<QTabWidget>(QStringLiteral("SSTab1"))->setCurrentIndex(1);  // the Dump tab
+    const kelvra::LoadSummary first = viewer.LoadRecords(400, QStringLiteral("pass.sql"));
+    QCOMPARE(first.RowsStored, 400);
+    const QString lastLine = viewer.Window().DumpLines().LineText(399);
+
+    viewer.WriteFile(QStringLiteral("pass.sql"), QByteArray("-- being written\n"));
+    auto* list = viewer.Find<QListView>(QStringLiteral("List1"));
+    list->scrollToBottom();
+    QVERIFY(QTest::qWaitForWindowExposed(&viewer.Window()));
+    viewer.Window().grab();  // paints the lines at the end of the old text
+    QCOMPARE(viewer.Window().DumpLines().LineText(399), lastLine);
 }
 
 QTEST_MAIN(WindowLoadTest)
