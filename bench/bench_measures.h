@@ -39,6 +39,11 @@ inline double Median(std::vector<double> samples) {
     return samples[samples.size() / 2];
 }
 
+// How a figure stands against its goal, as the benchmarks print it.
+inline const char* Verdict(bool met) {
+    return met ? "met" : "NOT met";
+}
+
 // Counts the row events and keeps nothing else, as a batch export does.
 class CountingListener : public kelvra::LoadListener {
   public:

@@ -27,29 +27,23 @@
 #include "kelvra/telemetry_profile.h"
 #include "main_window.h"
 #include "open_command.h"
-#include "qt_viewer_platform.h"
+#include "scripted_dialog_platform.h"
 
 namespace {
 
 using bench::CountingListener;
 using bench::kMegabyte;
 using bench::Median;
+using bench::MillisecondsOf;
 using bench::PeakMegabytes;
+using bench::ScriptedDialogPlatform;
+using bench::Verdict;
 
 constexpr int kRows = 300;
 constexpr int kHugeRow = 150;
 constexpr int kRuns = 3;
 constexpr double kGoalRatio = 1.5;
 constexpr double kGoalMarginMegabytes = 64;
-
-// The desktop as Qt gives it, but a file dialog that answers with the benchmark's dump.
-class ScriptedDialogPlatform : public kelvra::QtViewerPlatform {
-  public:
-    std::optional<QStringList> ChooseFilesToOpen(QWidget*, const QStringList&) override {
-        return QStringList{Path};
-    }
-    QString Path;
-};
 
 // Writes an EPS dump of kRows rows, row kHugeRow holding a quoted text of `hugeBytes` bytes.
 bool WriteDump(const std::string& path, std::size_t hugeBytes) {
@@ -63,14 +57,6 @@ bool WriteDump(const std::string& path, std::size_t hugeBytes) {
     }
     out << ";\n";
     return static_cast<bool>(out);
-}
-
-double MillisecondsOf(const QElapsedTimer& timer) {
-    return static_cast<double>(timer.nsecsElapsed()) / 1e6;
-}
-
-const char* Verdict(bool met) {
-    return met ? "met" : "NOT met";
 }
 
 }  // namespace

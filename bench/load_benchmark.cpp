@@ -40,6 +40,7 @@ namespace {
 using bench::CountingListener;
 using bench::kMegabyte;
 using bench::PeakMegabytes;
+using bench::Verdict;
 
 namespace fs = std::filesystem;
 
@@ -118,10 +119,6 @@ void PrintComparison(const char* what, Comparison figure, double megabytes) {
     std::printf("%-34s median %7.1f ms %6.0f MB/s | cat %6.1f ms %6.0f MB/s | ratio %5.2f\n", what,
                 figure.Seconds * 1e3, megabytes / figure.Seconds, figure.CatSeconds * 1e3,
                 megabytes / figure.CatSeconds, figure.Seconds / figure.CatSeconds);
-}
-
-const char* Verdict(bool met) {
-    return met ? "met" : "NOT met";
 }
 
 }  // namespace

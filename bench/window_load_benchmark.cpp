@@ -34,39 +34,24 @@
 #include "kelvra/telemetry_profile.h"
 #include "main_window.h"
 #include "open_command.h"
-#include "qt_viewer_platform.h"
 #include "record_navigator.h"
+#include "scripted_dialog_platform.h"
 
 namespace {
 
 using bench::CountingListener;
 using bench::kMegabyte;
 using bench::Median;
+using bench::MillisecondsOf;
 using bench::PeakMegabytes;
 using bench::ResidentMegabytes;
+using bench::ScriptedDialogPlatform;
+using bench::Verdict;
 
 constexpr int kRuns = 5;
 constexpr int kDayChoices = 10;
 constexpr double kGoalRatio = 1.3;
 constexpr double kGoalMemoryMarginMegabytes = 100;
-
-// The desktop as Qt gives it, but a file dialog that answers with the benchmark's dump at
-// once (and Cancel once `path` is cleared, which reloads the previous choice).
-class ScriptedDialogPlatform : public kelvra::QtViewerPlatform {
-  public:
-    std::optional<QStringList> ChooseFilesToOpen(QWidget*, const QStringList&) override {
-        if (Path.isEmpty()) return std::nullopt;
-        return QStringList{Path};
-    }
-    QString Path;
-};
-double MillisecondsOf(const QElapsedTimer& timer) {
-    return static_cast<double>(timer.nsecsElapsed()) / 1e6;
-}
-
-const char* Verdict(bool met) {
-    return met ? "met" : "NOT met";
-}
 
 }  // namespace
 
