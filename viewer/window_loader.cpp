@@ -81,10 +81,7 @@ LoadSummary WindowLoader::LoadInputPath() {
                 statusLine_.Show(LoadStatusText(shownPath, summary, profile_, dayText), shownPath);
             },
     });
-    // The Dump list keeps the text for the whole session: a copy of its own, which a new dump
-    // written over the file can neither change nor cut short under it.
-    LoadSummary summary =
-        LoadSqlDump(profile_, store_, path, dayFilter, listener, LoadOptions{.CopyText = true});
+    LoadSummary summary = LoadSqlDump(profile_, store_, path, dayFilter, listener);
     // The Dump list keeps the text it needs; the rest goes now, not at the next load.
     summary.Text.reset();
     return summary;

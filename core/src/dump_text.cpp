@@ -69,7 +69,7 @@ DumpText::~DumpText() {
     if (mapping_ != nullptr) munmap(mapping_, mappedBytes_);
 }
 
-std::shared_ptr<const DumpText> DumpText::ReadFile(const std::string& path, TextHolding holding) {
+std::shared_ptr<const DumpText> DumpText::ReadFile(const std::string& path) {
     auto text = std::make_shared<DumpText>();
     // Only a regular file is read. Checked before opening, so that no device is opened, and
     // again on what was opened, which is what counts; O_NONBLOCK keeps a FIFO from waiting
@@ -102,7 +102,7 @@ std::shared_ptr<const DumpText> DumpText::ReadFile(const std::string& path, Text
         return text;
     }
 
-    if (fileSize > 0 && holding == TextHolding::Mapped) {
+    if (fileSize > 0) {
         const auto size = static_cast<std::size_t>(fileSize);
         void* mapping = mmap(nullptr, size, PROT_READ, MAP_PRIVATE, file.Get(), 0);
         if (mapping != MAP_FAILED) {
@@ -117,8 +117,8 @@ std::shared_ptr<const DumpText> DumpText::ReadFile(const std::string& path, Text
             return text;
         }
     }
-    // Copies, files of special file systems (size 0) and file systems that can't map are read;
-    // memory that runs out for them throws std::bad_alloc, which the loader reports.
+    // Files of special file systems (size 0) and file systems that can't map are read; memory
+    // that runs out for them throws std::bad_alloc, which the loader reports.
     try {
         text->size_ = ReadAll(file.Get(), static_cast<std::size_t>(fileSize), text->bytes_);
         text->data_ = text->bytes_.get();
@@ -136,6 +136,21 @@ std::shared_ptr<const DumpText> DumpText::FromString(std::string_view source) {
     if (!source.empty()) std::memcpy(text->bytes_.get(), source.data(), source.size());
     text->data_ = text->bytes_.get();
     text->size_ = source.size();
+    return text;
+}
+
+std::shared_ptr<const DumpText> DumpText::CopyOf(const DumpText& source) {
+    // Large enough to copy at full speed, small enough to hold little of the file twice.
+    constexpr std::size_t kPiece = std::size_t{8} << 20;
+    auto text = std::make_shared<DumpText>();
+    text->bytes_ = AllocateLarge<char>(source.size_ + 1);
+    for (std::size_t at = 0; at < source.size_; at += kPiece) {
+        const std::size_t length = std::min(kPiece, source.size_ - at);
+        std::memcpy(text->bytes_.get() + at, source.data_ + at, length);
+        source.Release(at, at + length);
+    }
+    text->data_ = text->bytes_.get();
+    text->size_ = source.size_;
     return text;
 }
 

@@ -475,9 +475,7 @@ class StatementParser {
     }
 
     // The position of the line break that ends the line holding `p`, or the end of the text.
-    std::size_t LineEnd(std::size_t p) const {
-        return std::min(text_.find('\n', p), text_.size());
-    }
+    std::size_t LineEnd(std::size_t p) const { return std::min(text_.find('\n', p), text_.size()); }
 
     // The first "),(" from `p` on its line, or the line's end (a line break or the text's end).
     std::size_t SeparatorOrLineEnd(std::size_t p) const {
@@ -632,8 +630,7 @@ LoadSummary LoadSqlDump(const TelemetryProfile& profile, RecordStore& store,
     listener.OnLoadStarted();
     std::shared_ptr<const DumpText> text;
     try {
-        text =
-            DumpText::ReadFile(path, options.CopyText ? TextHolding::Copied : TextHolding::Mapped);
+        text = DumpText::ReadFile(path);
     } catch (const std::bad_alloc&) {
         // The file's text is gone with the failed allocation: load an empty one instead.
         return LoadText(profile, store, DumpText::FromString({}), dayFilter, listener, options,

@@ -96,33 +96,23 @@ TEST(DumpTextTest, EmptyAndSpecialFileSystemFilesAreRead) {
     EXPECT_NE(status->View().find("Name:"), std::string_view::npos);
 }
 
-// A dump tool writing a new dump over the file shortens it first: a mapped text kept for the
-// Dump list then failed to read (SIGBUS) and took the window down. A copy keeps its bytes.
-TEST(DumpTextTest, CopiedTextOutlivesTheFileBeingShortenedAndRewritten) {
+// Whoever keeps a text for long keeps a copy: a dump tool writing a new dump over the file
+// shortens it first, and reading a mapped text past the file's new end kills the program.
+TEST(DumpTextTest, CopyOfAMappedTextOutlivesANewFileWrittenOverIt) {
     ScopedTempFolder folder;
     const std::string path = folder.File("dump.sql");
-    const std::string bytes = "INSERT INTO `EPS` VALUES " + std::string(3 * 4096 + 17, '7') + ";\n";
+    // Larger than one piece of the copy, and not a whole number of pages.
+    const std::string bytes =
+        "INSERT INTO `EPS` VALUES " + std::string((std::size_t{9} << 20) + 4097, '7') + ";\n";
     WriteFileBytes(path, bytes);
-    const auto text = DumpText::ReadFile(path, TextHolding::Copied);
-    ASSERT_TRUE(text->WasRead());
-    EXPECT_FALSE(text->IsMapped());
+    const auto mapped = DumpText::ReadFile(path);
+    ASSERT_TRUE(mapped->IsMapped());
 
+    const auto copy = DumpText::CopyOf(*mapped);
+    EXPECT_FALSE(copy->IsMapped());
     ASSERT_EQ(::truncate(path.c_str(), 0), 0);
     WriteFileBytes(path, "INSERT INTO `EPS` VALUES (1,2);\n");
-    EXPECT_EQ(text->View(), bytes);
-}
-
-TEST(DumpTextTest, CopiedTextOfTheLoaderForWhoeverKeepsIt) {
-    ScopedTempFolder folder;
-    const std::string path = folder.File("dump.sql");
-    WriteFileBytes(path, "INSERT INTO `EPS` VALUES (1,2,'2017-08-30 10:00:00'),(3,4,'x');\n");
-    RecordStore store(EpsProfile());
-    testing::LoadRecorder recorder;
-    const LoadSummary summary =
-        LoadSqlDump(EpsProfile(), store, path, kAllDays, recorder, LoadOptions{.CopyText = true});
-    ASSERT_TRUE(summary.Text);
-    EXPECT_FALSE(summary.Text->IsMapped());
-    EXPECT_EQ(summary.RowsRead, 2);
+    EXPECT_TRUE(copy->View() == bytes);
 }
 
 TEST(DumpTextTest, SameFileAsTellsAnUnchangedFileFromAChangedOne) {

@@ -282,6 +282,8 @@ void WindowLoadTest::dumpListSurvivesANewDumpWrittenOverItsFile() {
     const kelvra::LoadSummary first = viewer.LoadRecords(400, QStringLiteral("pass.sql"));
     QCOMPARE(first.RowsStored, 400);
     const QString lastLine = viewer.Window().DumpLines().LineText(399);
+    // The list swaps the file's mapping for a copy of its own soon after the load.
+    QTRY_VERIFY(viewer.Window().DumpLines().KeepsOnlyCopies());
 
     viewer.WriteFile(QStringLiteral("pass.sql"), QByteArray("-- being written\n"));
     auto* list = viewer.Find<QListView>(QStringLiteral("List1"));

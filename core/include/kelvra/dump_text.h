@@ -15,29 +15,25 @@ namespace kelvra {
 // Why a path that is no regular file (a folder, a FIFO, a device) is not read.
 inline constexpr std::string_view kNotARegularFile = "not a regular file";
 
-// How a text holds its file's bytes.
-enum class TextHolding {
-    Mapped,  // a read-only mapping of the file, where it can be mapped
-    Copied,  // a copy in memory of its own, whatever the file does afterwards
-};
-
 class DumpText {
   public:
-    // Reads the whole file: with TextHolding::Mapped a regular file is mapped into memory,
-    // read-only (its pages are the system's file cache, which the system can drop and read
-    // again), or read into memory where it can't be mapped; with TextHolding::Copied it is
-    // always read into memory. Anything but a regular file is refused without being
+    // Reads the whole file: a regular file is mapped into memory, read-only (its pages are
+    // the system's file cache, which the system can drop and read again), or read into
+    // memory where it can't be mapped. Anything but a regular file is refused without being
     // read, and without waiting for a writer: the error is then kNotARegularFile. On any
     // failure the text is empty and Error() tells why. Throws std::bad_alloc only when a
     // file that can't be mapped is too large to be read into memory.
     //
     // A mapped text reflects the file: a program that shortens the file while the text is
-    // still in use makes reading past the new end fail (SIGBUS), and one that rewrites it in
-    // place changes the text. Whoever keeps a text for long takes a copy.
-    static std::shared_ptr<const DumpText> ReadFile(const std::string& path,
-                                                    TextHolding holding = TextHolding::Mapped);
+    // still in use makes reading past the new end fail (SIGBUS).
+    static std::shared_ptr<const DumpText> ReadFile(const std::string& path);
     // Wraps text that is already in memory (tests, fuzzing).
     static std::shared_ptr<const DumpText> FromString(std::string_view text);
+    // A copy of `text` in memory of its own, for whoever keeps it for long: a file written
+    // over afterwards changes nothing in it. The pages of a mapped `text` are given back
+    // (Release) as they are copied, so that the copy never holds the file twice in memory;
+    // `text` stays valid all the same. Throws std::bad_alloc when there is no room.
+    static std::shared_ptr<const DumpText> CopyOf(const DumpText& text);
 
     DumpText() = default;
     DumpText(const DumpText&) = delete;

@@ -72,11 +72,6 @@ struct LoadOptions {
     // that a file of any size loads in bounded memory. Row texts stay valid all the same (they
     // are read from the file again when touched), but each touch costs a read.
     bool ReleaseParsedText = false;
-    // The caller keeps row texts for long (the window's Dump list, for the whole session): the
-    // file is read into memory of its own rather than mapped, so that a program that later
-    // rewrites or shortens the file (a new dump written over it) can neither change what the
-    // caller shows nor make reading it fail.
-    bool CopyText = false;
 };
 
 // Reads the file at `path` whole and loads every statement of the profile's table
@@ -106,8 +101,8 @@ LoadSummary LoadSqlDump(const TelemetryProfile& profile, RecordStore& store,
                         const std::string& path, std::string_view dayFilter,
                         LoadListener& listener);
 LoadSummary LoadSqlDump(const TelemetryProfile& profile, RecordStore& store,
-                        const std::string& path, std::string_view dayFilter, LoadListener& listener,
-                        const LoadOptions& options);
+                        const std::string& path, std::string_view dayFilter,
+                        LoadListener& listener, const LoadOptions& options);
 
 // The same, on text already in memory.
 LoadSummary LoadSqlDumpText(const TelemetryProfile& profile, RecordStore& store,
