@@ -124,8 +124,8 @@ const char* SkipQuotedText(const char* p, const char* end) {
 
 }  // namespace
 
-bool ParseCommonRow(std::string_view text, std::size_t open, std::span<double> values,
-                    int dateColumn, CommonRow& row) {
+bool ParseCommonRowPortable(std::string_view text, std::size_t open, std::span<double> values,
+                            int dateColumn, CommonRow& row) {
     const char* const begin = text.data();
     const char* const end = begin + text.size();
     const std::size_t width = values.size();
@@ -181,6 +181,14 @@ bool ParseCommonRow(std::string_view text, std::size_t open, std::span<double> v
         }
         ++p;
     }
+}
+
+using CommonRowReader = bool (*)(std::string_view, std::size_t, std::span<double>, int, CommonRow&);
+
+bool ParseCommonRow(std::string_view text, std::size_t open, std::span<double> values,
+                    int dateColumn, CommonRow& row) {
+    static const CommonRowReader reader = HasAvx2() ? ParseCommonRowAvx2 : ParseCommonRowPortable;
+    return reader(text, open, values, dateColumn, row);
 }
 
 }  // namespace kelvra::detail

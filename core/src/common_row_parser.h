@@ -25,7 +25,21 @@ struct CommonRow {
 // that is cut off or malformed, more values than values.size(). `values` may then hold
 // anything; the caller reads such a row by the full grammar, which gives the same values and
 // parts for every row accepted here.
+//
+// Runs the fastest of the readers below that the processor can run; all of them give the
+// same result for every row.
 bool ParseCommonRow(std::string_view text, std::size_t open, std::span<double> values,
                     int dateColumn, CommonRow& row);
+
+// The reader for every x86-64 processor (SSE2), and for other processors.
+bool ParseCommonRowPortable(std::string_view text, std::size_t open, std::span<double> values,
+                            int dateColumn, CommonRow& row);
+
+// The reader for x86-64 processors with AVX2 and BMI2. Only to be called when HasAvx2().
+bool ParseCommonRowAvx2(std::string_view text, std::size_t open, std::span<double> values,
+                        int dateColumn, CommonRow& row);
+
+// Whether this processor runs ParseCommonRowAvx2.
+bool HasAvx2();
 
 }  // namespace kelvra::detail

@@ -1,0 +1,361 @@
+// The common-row reader for processors with AVX2 and BMI2, chosen at run time
+// (common_row_parser.cpp). It reads exactly the rows that the portable reader reads, with the
+// same values and parts, and refuses exactly the others.
+//
+// Two ideas make it fast:
+//  - Where every "," and ")" stands is found for 64 characters at once and written out as a
+//    list of positions before any value is read. Each value then lies between two positions
+//    that are already known, so reading one value never waits for the one before it, and the
+//    processor reads several at the same time.
+//  - A number of up to 16 characters is read with one 16-character load: the "." is taken out
+//    by a byte shuffle, the digits become one whole number by three multiply-adds, and one
+//    division by an exact power of ten makes the double. No branch depends on the digits.
+
+#include "common_row_parser.h"
+
+#if defined(__x86_64__) && defined(__GNUC__)
+
+#include <immintrin.h>
+
+#include <array>
+#include <bit>
+#include <cstdint>
+#include <cstring>
+
+#include "number_scan.h"
+
+#define KELVRA_AVX2 __attribute__((target("avx2,bmi,bmi2,popcnt")))
+
+namespace kelvra::detail {
+namespace {
+
+// The characters a block of separators covers; also how many must be readable after its start.
+constexpr std::ptrdiff_t kBlock = 64;
+
+// For a "." at byte `d` of 16 (16: no "."), the shuffle that takes it out: the bytes before it
+// move one place on, so that the digits stand together at the end.
+constexpr std::array<std::array<std::uint8_t, 16>, 17> MakeDotRemovers() {
+    std::array<std::array<std::uint8_t, 16>, 17> removers{};
+    for (int d = 0; d <= 16; ++d) {
+        for (int j = 0; j < 16; ++j) {
+            const int from = d == 16 || j > d ? j : j - 1;
+            removers[d][j] = from < 0 ? 0x80 : static_cast<std::uint8_t>(from);
+        }
+    }
+    return removers;
+}
+alignas(16) constexpr auto kDotRemovers = MakeDotRemovers();
+
+// 16 bytes from kLastBytes + n keep the last n bytes of 16.
+alignas(16) constexpr std::uint8_t kLastBytes[32] = {
+    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,
+    0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
+
+// The digits after a "." at byte `d` of 16 (16: no ".").
+constexpr std::array<std::uint8_t, 17> MakeFractionDigits() {
+    std::array<std::uint8_t, 17> digits{};
+    for (int d = 0; d < 16; ++d) digits[d] = static_cast<std::uint8_t>(15 - d);
+    return digits;
+}
+constexpr auto kFractionDigits = MakeFractionDigits();
+
+// Scales of ten for m * kTimes[22 + k] / kOver[22 + k] = m * 10^k, -22 <= k <= 22: one of the
+// two is exact 1, the other an exact power of ten, so the result is rounded once.
+constexpr std::array<double, 45> MakeScale(bool times) {
+    std::array<double, 45> scale{};
+    for (int k = -22; k <= 22; ++k) {
+        const bool up = k >= 0;
+        scale[22 + k] = up == times ? kExactPowersOfTen[up ? k : -k] : 1.0;
+    }
+    return scale;
+}
+constexpr auto kTimes = MakeScale(true);
+constexpr auto kOver = MakeScale(false);
+
+// The positions of "," and ")" among the 64 characters from `p`, as bits.
+KELVRA_AVX2 std::uint64_t SeparatorBits(const char* p) {
+    const __m256i comma = _mm256_set1_epi8(',');
+    const __m256i close = _mm256_set1_epi8(')');
+    const __m256i low = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+    const __m256i high = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 32));
+    const auto lowBits = static_cast<std::uint32_t>(_mm256_movemask_epi8(
+        _mm256_or_si256(_mm256_cmpeq_epi8(low, comma), _mm256_cmpeq_epi8(low, close))));
+    const auto highBits = static_cast<std::uint32_t>(_mm256_movemask_epi8(
+        _mm256_or_si256(_mm256_cmpeq_epi8(high, comma), _mm256_cmpeq_epi8(high, close))));
+    return lowBits | (std::uint64_t{highBits} << 32);
+}
+
+// Appends the offsets of the set bits of `bits`, lowest first, plus `base`, to `offsets`;
+// returns the offsets' new end. `offsets` has room for 8 more than the bits set.
+KELVRA_AVX2 __attribute__((always_inline)) inline std::uint16_t* AppendOffsetsOfBits(
+    std::uint64_t bits, unsigned base, std::uint16_t* offsets) {
+    const int count = std::popcount(bits);
+    // Eight at a time without a branch on each: the writes past `count` are left over.
+    for (int i = 0; i < count; i += 8) {
+        for (int j = 0; j < 8; ++j) {
+            offsets[i + j] =
+                static_cast<std::uint16_t>(base + std::countr_zero(bits | (1ULL << 63)));
+            bits = _blsr_u64(bits);
+        }
+    }
+    return offsets + count;
+}
+
+// The constants of ReadDigits, loaded once into registers by the caller.
+struct DigitConstants {
+    __m128i ZeroChars;
+    __m128i Nines;
+    __m128i DotChars;
+    __m128i TensAndOnes;
+    __m128i HundredsAndOnes;
+    __m128i TenThousandsAndOnes;
+
+    KELVRA_AVX2 __attribute__((always_inline)) static DigitConstants Load() {
+        DigitConstants constants{_mm_set1_epi8('0'),         _mm_set1_epi8(9),
+                                 _mm_set1_epi8('.'),         _mm_set1_epi16(0x010A),
+                                 _mm_set1_epi32(0x00010064), _mm_set1_epi32(0x00012710)};
+        // Keeps the compiler from making them again for each number, at three instructions
+        // each.
+        asm(""
+            : "+x"(constants.ZeroChars), "+x"(constants.Nines), "+x"(constants.DotChars),
+              "+x"(constants.TensAndOnes), "+x"(constants.HundredsAndOnes),
+              "+x"(constants.TenThousandsAndOnes));
+        return constants;
+    }
+};
+
+// The whole number of the digits of "[digits][.][digits]" that ends just before `end`: its
+// `bodyLength` characters (1 to 16) hold only digits and at most one "."; `block` is the 16
+// characters before `end`. Gives false when the text is not of that form or has more than 15
+// digits; otherwise the number and the digits after the ".". Numbers of 15 digits are below
+// 2^53, so they and their double are the same.
+KELVRA_AVX2 __attribute__((always_inline)) inline bool ReadDigits(const DigitConstants& k,
+                                                                  __m128i block, int bodyLength,
+                                                                  std::int64_t& mantissa,
+                                                                  int& fractionDigits) {
+    const __m128i numbers = _mm_sub_epi8(block, k.ZeroChars);
+    const auto digits = static_cast<unsigned>(
+        _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_max_epu8(numbers, k.Nines), k.Nines)));
+    const auto dots = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(block, k.DotChars)));
+    const unsigned body = 0xFFFF0000u >> bodyLength;  // the last bodyLength of 16 bits
+    const unsigned dot = dots & body & 0xFFFFu;
+    // Arithmetic, not a comparison: a flag set into part of a register would make each
+    // number wait for the one before it.
+    const int digitCount = bodyLength - static_cast<int>((dot + 0xFFFFu) >> 16);
+    if ((body & 0xFFFFu & ~(digits | dots)) != 0 || (dot & (dot - 1)) != 0 ||
+        static_cast<unsigned>(digitCount - 1) > 14) {
+        return false;
+    }
+    const int dotAt = std::countr_zero(dot | 0x10000u);
+    fractionDigits = kFractionDigits[dotAt];
+    __m128i values = _mm_shuffle_epi8(
+        numbers, _mm_load_si128(reinterpret_cast<const __m128i*>(kDotRemovers[dotAt].data())));
+    values = _mm_and_si128(
+        values, _mm_loadu_si128(reinterpret_cast<const __m128i*>(kLastBytes + digitCount)));
+    // 16 digits to 8 numbers of 2, 4 of 4, 2 of 8.
+    const __m128i pairs = _mm_maddubs_epi16(values, k.TensAndOnes);
+    const __m128i quads = _mm_madd_epi16(pairs, k.HundredsAndOnes);
+    const __m128i octets = _mm_madd_epi16(_mm_packus_epi32(quads, quads), k.TenThousandsAndOnes);
+    const auto both = static_cast<std::uint64_t>(_mm_cvtsi128_si64(octets));
+    mantissa = static_cast<std::int64_t>((both & 0xFFFFFFFF) * 100000000 + (both >> 32));
+    return true;
+}
+
+// Reads the number that fills [p, end), 1 to 16 characters, "[-]digits[.digits]" with an
+// optional exponent of one or two digits; gives false for any other text. `end - 16` must be
+// readable. The value is the double that the general reader gives: a whole number below 2^53
+// and one exact power of ten, one rounding.
+KELVRA_AVX2 bool ReadShortNumberWithExponent(const char* p, const char* end, double& value) {
+    const DigitConstants k = DigitConstants::Load();
+    const std::ptrdiff_t length = end - p;
+    if (length < 1 || length > 16) return false;
+    const bool negative = *p == '-';
+    const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(end - 16));
+    const auto exponentMarks = static_cast<unsigned>(_mm_movemask_epi8(
+        _mm_cmpeq_epi8(_mm_or_si128(block, _mm_set1_epi8(0x20)), _mm_set1_epi8('e'))));
+    const unsigned mark = exponentMarks & ((0xFFFFu << (16 - length)) & 0xFFFFu);
+    if (mark == 0) return false;
+    const char* const e = end - 16 + std::countr_zero(mark);
+    const char* q = e + 1;
+    const bool negativeExponent = *q == '-';
+    if (*q == '-' || *q == '+') ++q;
+    const std::ptrdiff_t exponentDigits = end - q;
+    if (exponentDigits < 1 || exponentDigits > 2 || !IsDigit(q[0]) ||
+        (exponentDigits == 2 && !IsDigit(q[1]))) {
+        return false;
+    }
+    const int exponent = exponentDigits == 1 ? q[0] - '0' : (q[0] - '0') * 10 + (q[1] - '0');
+    if (e - p - negative < 1) return false;
+    std::int64_t mantissa = 0;
+    int fractionDigits = 0;
+    const __m128i mantissaBlock = _mm_loadu_si128(reinterpret_cast<const __m128i*>(e - 16));
+    if (!ReadDigits(k, mantissaBlock, static_cast<int>(e - p) - negative, mantissa,
+                    fractionDigits)) {
+        return false;
+    }
+    const int scale = (negativeExponent ? -exponent : exponent) - fractionDigits;
+    if (scale < -22 || scale > 22) return false;
+    const double magnitude = static_cast<double>(mantissa) * kTimes[22 + scale] / kOver[22 + scale];
+    value = negative ? -magnitude : magnitude;
+    return true;
+}
+
+// Reads the number that fills [p, end) when it is "[-]digits[.digits]" of at most 16
+// characters and 15 digits; gives false for any other text. `end - 16` must be readable.
+KELVRA_AVX2 __attribute__((always_inline)) inline bool ReadShortNumber(const DigitConstants& k,
+                                                                       const char* p,
+                                                                       const char* end,
+                                                                       double& value) {
+    const std::ptrdiff_t length = end - p;
+    if (length < 1 || length > 16) return false;
+    // The sign bit of the value: set when the first character is "-". Computed without a
+    // comparison flag and without a branch (see ReadDigits).
+    const std::uint64_t sign =
+        (static_cast<std::uint64_t>(static_cast<unsigned char>(*p) ^ 0x2Du) - 1) &
+        (std::uint64_t{1} << 63);
+    const int negative = static_cast<int>(sign >> 63);
+    const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(end - 16));
+    std::int64_t mantissa = 0;
+    int fractionDigits = 0;
+    if (!ReadDigits(k, block, static_cast<int>(length) - negative, mantissa, fractionDigits)) {
+        return false;
+    }
+    const double magnitude = static_cast<double>(mantissa) / kExactPowersOfTen[fractionDigits];
+    value = std::bit_cast<double>(std::bit_cast<std::uint64_t>(magnitude) | sign);
+    return true;
+}
+
+bool EndsValue(char c) {
+    return c == ',' || c == ')';
+}
+
+// Moves past the quoted text whose opening quote is at `p`; returns the position after its
+// closing quote, or nullptr when a line break or the end of the text cuts it off.
+KELVRA_AVX2 const char* SkipQuotedText(const char* p, const char* end) {
+    const __m256i quote = _mm256_set1_epi8('\'');
+    const __m256i backslash = _mm256_set1_epi8('\\');
+    const __m256i lineBreak = _mm256_set1_epi8('\n');
+    ++p;
+    for (;;) {
+        while (end - p >= 32) {
+            const __m256i block = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+            const auto hits = static_cast<std::uint32_t>(_mm256_movemask_epi8(
+                _mm256_or_si256(_mm256_or_si256(_mm256_cmpeq_epi8(block, quote),
+                                                _mm256_cmpeq_epi8(block, backslash)),
+                                _mm256_cmpeq_epi8(block, lineBreak))));
+            if (hits != 0) {
+                p += std::countr_zero(hits);
+                break;
+            }
+            p += 32;
+        }
+        if (end - p < 32) {
+            while (p != end && *p != '\'' && *p != '\\' && *p != '\n') ++p;
+        }
+        if (p == end || *p == '\n') return nullptr;
+        if (*p == '\\') {
+            if (p + 1 == end || p[1] == '\n') return nullptr;
+            p += 2;
+        } else if (p + 1 != end && p[1] == '\'') {
+            p += 2;  // '' stands for one quote
+        } else {
+            return p + 1;
+        }
+    }
+}
+
+}  // namespace
+
+KELVRA_AVX2 bool ParseCommonRowAvx2(std::string_view text, std::size_t open,
+                                    std::span<double> values, int dateColumn, CommonRow& row) {
+    const char* const begin = text.data();
+    const char* const end = begin + text.size();
+    const std::size_t width = values.size();
+    // Short texts and the last characters of a text: the portable reader, which reads them
+    // the same way without reading past the end.
+    if (open < 16) return ParseCommonRowPortable(text, open, values, dateColumn, row);
+    row.HasDate = false;
+    const DigitConstants digitConstants = DigitConstants::Load();
+    const char* p = begin + open + 1;  // the current value's first character
+    std::size_t column = 0;
+    // The separators of up to kBlocks blocks from `base` on, as offsets from `base`.
+    constexpr int kBlocks = 4;
+    std::uint16_t offsets[kBlocks * kBlock + 8];
+    for (;;) {
+        const std::ptrdiff_t room = end - p - 16;
+        if (room < kBlock) return ParseCommonRowPortable(text, open, values, dateColumn, row);
+        const int blocks = room >= kBlocks * kBlock ? kBlocks : static_cast<int>(room / kBlock);
+        const char* const base = p;
+        std::uint16_t* last = offsets;
+        for (int block = 0; block < blocks; ++block) {
+            last = AppendOffsetsOfBits(SeparatorBits(base + block * kBlock),
+                                       static_cast<unsigned>(block * kBlock), last);
+        }
+        const auto count = static_cast<std::size_t>(last - offsets);
+        // A value longer than the blocks: read by the portable reader.
+        if (count == 0) return ParseCommonRowPortable(text, open, values, dateColumn, row);
+        const char* const covered = base + blocks * kBlock;
+        for (std::size_t i = 0; i < count; ++i) {
+            if (column >= width) return false;
+            const char* separator = base + offsets[i];
+            const char c = *p;
+            double value = 0.0;
+            if (c == '\'') {
+                separator = SkipQuotedText(p, end);
+                if (separator == nullptr || separator == end || !EndsValue(*separator)) {
+                    return false;
+                }
+                // Past the separators that the text holds.
+                while (i < count && base + offsets[i] < separator) ++i;
+            } else if (c == 'N') {
+                if (separator - p != 4 || std::memcmp(p, "NULL", 4) != 0) return false;
+            } else if (!ReadShortNumber(digitConstants, p, separator, value) &&
+                       !ReadShortNumberWithExponent(p, separator, value)) {
+                const NumberReading number =
+                    *p == ' ' || *p == '\t' ? NumberReading{0.0, 0} : ScanNumber(p, end);
+                if (number.Consumed == 0 || p + number.Consumed != separator) return false;
+                value = number.Value;
+            }
+            values[column] = value;
+            if (static_cast<int>(column) == dateColumn) {
+                row.DateStart = static_cast<std::size_t>(p - begin);
+                row.DateEnd = static_cast<std::size_t>(separator - begin);
+                row.HasDate = true;
+            }
+            if (*separator == ')') {
+                for (std::size_t j = column + 1; j < width; ++j) values[j] = 0.0;
+                row.End = static_cast<std::size_t>(separator + 1 - begin);
+                return true;
+            }
+            ++column;
+            p = separator + 1;
+            // A quoted text that reached past the blocks: go on from its end.
+            if (separator >= covered) break;
+        }
+    }
+}
+
+bool HasAvx2() {
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("bmi2") &&
+           __builtin_cpu_supports("bmi") && __builtin_cpu_supports("popcnt");
+}
+
+}  // namespace kelvra::detail
+
+#else
+
+namespace kelvra::detail {
+
+bool ParseCommonRowAvx2(std::string_view text, std::size_t open, std::span<double> values,
+                        int dateColumn, CommonRow& row) {
+    return ParseCommonRowPortable(text, open, values, dateColumn, row);
+}
+
+bool HasAvx2() {
+    return false;
+}
+
+}  // namespace kelvra::detail
+
+#endif
