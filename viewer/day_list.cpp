@@ -12,8 +12,13 @@ DayList::DayList(QComboBox* selector) : selector_(selector) {
 }
 
 bool DayList::Add(std::string_view day) {
-    if (days_.find(day) != days_.end()) return false;
-    days_.emplace(day);
+    if (lastDay_ != nullptr && *lastDay_ == day) return false;
+    const auto known = days_.find(day);
+    if (known != days_.end()) {
+        lastDay_ = &*known;
+        return false;
+    }
+    lastDay_ = &*days_.emplace(day).first;
     if (selector_ != nullptr) {
         // Adding the first entry would make it current and overwrite the typed text.
         const QSignalBlocker quiet(selector_);

@@ -39,6 +39,10 @@ class DayList {
 
     QPointer<QComboBox> selector_;
     std::unordered_set<std::string, Hash, std::equal_to<>> days_;
+    // The day asked for last: the rows of a dump come day by day, so most rows ask for the
+    // same day as the row before, which then needs no hashing. Elements of the set stay in
+    // place as it grows.
+    const std::string* lastDay_ = nullptr;
 };
 
 }  // namespace kelvra
