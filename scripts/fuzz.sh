@@ -15,11 +15,12 @@ build_dir=${KELVRA_FUZZ_BUILD_DIR:-$root/build-fuzz}
 cmake -S "$root" -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DCMAKE_CXX_COMPILER=clang++ -DKELVRA_FUZZ=ON -DKELVRA_SANITIZE=ON \
     -DKELVRA_BUILD_VIEWER=OFF -DKELVRA_BUILD_TESTS=OFF -DKELVRA_BUILD_BENCH=OFF
-cmake --build "$build_dir" -j "$(nproc)" --target fuzz_loader fuzz_settings
+cmake --build "$build_dir" -j "$(nproc)" --target fuzz_loader fuzz_row_readers fuzz_settings
 
 seeds=$build_dir/seeds
 mkdir -p "$seeds/loader" "$seeds/settings" "$build_dir/corpus/loader" \
-    "$build_dir/corpus/settings" "$build_dir/artifacts"
+    "$build_dir/corpus/settings" "$build_dir/corpus/row_readers" "$build_dir/artifacts"
+ln -sfn loader "$seeds/row_readers"  # the row readers start from the loader's dumps
 cp "$root"/samples/*.sql "$seeds/loader/"
 # Small dumps in both layouts, with the faults a malformed row can have.
 printf "INSERT INTO \`EPS\` VALUES (1,7,'2017-08-30 12:00:00',0,1,81'25,3),(2,7,'2017-08-30 1',0,1,4,(3,7,'2017-08-30 12:00:02','a),(b',5);\n" \
@@ -31,7 +32,7 @@ printf 'IMAGE_PATH=/a=b/\nSCREENSHOT=\n #IMAGE_PATH=/x/\n\tSCREENSHOT = NO\n' >"
 printf 'SCREENSHOT\rIMAGE_PATH=\r\r' >"$seeds/settings/cr.ini"
 
 status=0
-for target in loader settings; do
+for target in loader row_readers settings; do
     echo "== fuzz_$target for ${seconds}s"
     (cd "$build_dir" && "fuzz/fuzz_$target" -max_total_time="$seconds" -print_final_stats=1 -max_len=65536 \
         -artifact_prefix="$build_dir/artifacts/$target-" \

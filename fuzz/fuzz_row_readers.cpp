@@ -1,0 +1,50 @@
+// Fuzz target of the common-row readers: at every "(" of any input, the reader chosen for
+// this processor must give what the portable reader gives (whether it takes the row, where
+// the row and its date stand, every value bit for bit). The sanitizers catch reads past the
+// text.
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <string_view>
+#include <vector>
+
+#include "common_row_parser.h"
+
+namespace {
+
+constexpr int kWidth = 16;
+constexpr int kDateColumn = 1;
+
+void Require(bool condition) {
+    if (!condition) std::abort();
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    if (!kelvra::detail::HasAvx2()) return 0;
+    // A text of its own, exactly as long as the input, so that a read past it is caught.
+    const std::vector<char> bytes(data, data + size);
+    const std::string_view text(bytes.data(), bytes.size());
+    std::vector<double> portableValues(kWidth);
+    std::vector<double> fastValues(kWidth);
+    for (std::size_t open = text.find('('); open != std::string_view::npos;
+         open = text.find('(', open + 1)) {
+        kelvra::detail::CommonRow portable;
+        kelvra::detail::CommonRow fast;
+        const bool portableTook = kelvra::detail::ParseCommonRowPortable(text, open, portableValues,
+                                                                         kDateColumn, portable);
+        const bool fastTook =
+            kelvra::detail::ParseCommonRowAvx2(text, open, fastValues, kDateColumn, fast);
+        Require(portableTook == fastTook);
+        if (!portableTook) continue;
+        Require(portable.End == fast.End && portable.HasDate == fast.HasDate);
+        Require(!portable.HasDate ||
+                (portable.DateStart == fast.DateStart && portable.DateEnd == fast.DateEnd));
+        Require(std::memcmp(portableValues.data(), fastValues.data(), kWidth * sizeof(double)) ==
+                0);
+    }
+    return 0;
+}
