@@ -24,8 +24,12 @@ namespace {
 constexpr std::string_view kUtcSuffix = " UTC";
 // Where a one-line statement goes on after a malformed row: the next row's "(".
 constexpr std::string_view kRowSeparator = "),(";
-// From this size on, the later half of a statement is read on a second thread.
-constexpr std::size_t kReadAheadMinimumBytes = std::size_t{4} << 20;
+// From this size on, the later half of a statement is read on a second thread. Dump tools
+// cut a table into statements of about 1 MB, each of which is worth a thread (starting one
+// costs some tens of microseconds, reading 1 MB about a millisecond).
+constexpr std::size_t kReadAheadMinimumBytes = std::size_t{512} << 10;
+// How far the next statement is looked for, to bound the rows read ahead to this statement.
+constexpr std::size_t kStatementSearchBytes = std::size_t{8} << 20;
 
 // Blanks inside a row. A CR belongs to the line break after it and counts as a blank.
 bool IsBlank(char c) {
@@ -199,9 +203,16 @@ class StatementParser {
     // on a second thread, when a second core is there to run it.
     void StartReadAhead(std::size_t first, const LoadSummary& summary, ReadAhead& ahead) {
         if (first >= text_.size() || text_[first] != '(' || UsableCores() < 2) return;
-        if (text_.size() - first < kReadAheadMinimumBytes) return;
-        const std::size_t start =
-            detail::FindRowStart(text_, first + (text_.size() - first) / 2, text_.size());
+        // The rows read ahead must be this statement's: the next statement's prefix bounds
+        // it (a prefix inside a quoted text only bounds it sooner). It is looked for nearby
+        // only, so that a dump of one huge statement is not searched to its end: without one
+        // there, the statement is taken to run to the end of the text. Were it to end before
+        // the rows read ahead, they are never used, and this parse reads on alone.
+        const std::size_t searchEnd = std::min(text_.size(), first + kStatementSearchBytes);
+        const std::size_t limit = std::min(
+            text_.substr(0, searchEnd).find(profile_.StatementPrefix, first), text_.size());
+        if (limit - first < kReadAheadMinimumBytes) return;
+        const std::size_t start = detail::FindRowStart(text_, first + (limit - first) / 2, limit);
         if (start == std::string_view::npos) return;
         ahead.Start = start;
         // Every common row of an all-days load without a RowFilter is stored, or dropped once
@@ -475,7 +486,9 @@ class StatementParser {
     }
 
     // The position of the line break that ends the line holding `p`, or the end of the text.
-    std::size_t LineEnd(std::size_t p) const { return std::min(text_.find('\n', p), text_.size()); }
+    std::size_t LineEnd(std::size_t p) const {
+        return std::min(text_.find('\n', p), text_.size());
+    }
 
     // The first "),(" from `p` on its line, or the line's end (a line break or the text's end).
     std::size_t SeparatorOrLineEnd(std::size_t p) const {

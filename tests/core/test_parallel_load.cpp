@@ -141,6 +141,9 @@ struct DumpShape {
     // Rows, by index in the statement, replaced by the given text.
     std::vector<std::pair<int, std::string>> Replaced;
     std::string Day = std::string(kAllDays);
+    // When not 0: a new statement begins once one holds this many bytes, as a dump tool
+    // cuts a table (each statement then large enough for a second thread of its own).
+    std::size_t StatementBytes = 0;
 };
 
 void PrintTo(const DumpShape& shape, std::ostream* out) {
@@ -151,8 +154,10 @@ constexpr int kRows = 9000;  // about 5 MB of HighFreq rows: enough for a second
 
 std::string Dump(const DumpShape& shape) {
     const TelemetryProfile& profile = *shape.Profile;
-    std::string text = "-- dump\nLOCK TABLES WRITE;\n" + std::string(profile.StatementPrefix);
-    text += shape.RowPerLine ? "\n" : " ";
+    const std::string statementStart =
+        std::string(profile.StatementPrefix) + (shape.RowPerLine ? "\n" : " ");
+    std::string text = "-- dump\nLOCK TABLES WRITE;\n" + statementStart;
+    std::size_t statementBegin = text.size();
     const int rows = profile.Capacity < kRows ? 5 * kRows : kRows;
     for (int i = 0; i < rows; ++i) {
         std::string row = Row(i + 1, profile.RecordWidth, profile.DateColumn,
@@ -161,7 +166,15 @@ std::string Dump(const DumpShape& shape) {
             if (index == i) row = replacement;
         }
         text += row;
-        text += i + 1 < rows ? (shape.RowPerLine ? ",\n" : ",") : ";\n";
+        if (i + 1 == rows) {
+            text += ";\n";
+        } else if (shape.StatementBytes != 0 &&
+                   text.size() - statementBegin >= shape.StatementBytes) {
+            text += ";\n" + statementStart;
+            statementBegin = text.size();
+        } else {
+            text += shape.RowPerLine ? ",\n" : ",";
+        }
     }
     return text + "UNLOCK TABLES;\n";
 }
@@ -215,7 +228,21 @@ INSTANTIATE_TEST_SUITE_P(
         DumpShape{"MalformedRowPerLine",
                   &HighFreqProfile(),
                   true,
-                  {{kRows / 2 + 5, "(5,'2017-08-21 00:00:00',3'x,4)"}}}),
+                  {{kRows / 2 + 5, "(5,'2017-08-21 00:00:00',3'x,4)"}}},
+        // A table cut into statements: each one's rows read ahead are its own.
+        DumpShape{"Statements", &HighFreqProfile(), false, {}, std::string(kAllDays), 600000},
+        DumpShape{
+            "StatementsRowPerLine", &HighFreqProfile(), true, {}, std::string(kAllDays), 600000},
+        DumpShape{"StatementsOneDay", &HighFreqProfile(), false, {}, "2017-08-21", 600000},
+        DumpShape{
+            "EpsStatementsPastCapacity", &EpsProfile(), false, {}, std::string(kAllDays), 600000},
+        // The next statement's prefix in a quoted text: the statement seems to end there.
+        DumpShape{"StatementPrefixInAQuotedText",
+                  &HighFreqProfile(),
+                  false,
+                  {{300, "(7,'2017-08-20 01:02:03','INSERT INTO `HighFreq` VALUES (1)',4)"}},
+                  std::string(kAllDays),
+                  600000}),
     [](const ::testing::TestParamInfo<DumpShape>& info) { return info.param.Name; });
 
 }  // namespace
