@@ -138,8 +138,11 @@ inline void AppendRow(std::string& out, SplitMix64& random, std::int64_t row) {
     out.push_back(')');
 }
 
-// Writes the dump of `rows` rows to `path`. False (with the reason on stderr) when it couldn't.
-inline bool WriteHighFreqDump(const std::filesystem::path& path, std::int64_t rows) {
+// Writes the dump of `rows` rows to `path`: on one line, or with `statementBytes`, in
+// statements of about that many bytes, one a line, as a dump tool cuts a table. False (with
+// the reason on stderr) when it couldn't.
+inline bool WriteHighFreqDump(const std::filesystem::path& path, std::int64_t rows,
+                              std::size_t statementBytes = 0) {
     std::FILE* file = std::fopen(path.c_str(), "wb");
     if (file == nullptr) {
         std::perror(path.c_str());
@@ -151,9 +154,17 @@ inline bool WriteHighFreqDump(const std::filesystem::path& path, std::int64_t ro
         "LOCK TABLES `HighFreq` WRITE;\n"
         "INSERT INTO `HighFreq` VALUES ";
     SplitMix64 random(20170830);
+    std::size_t statementSize = 0;  // the bytes of the current statement so far
     for (std::int64_t row = 0; row < rows; ++row) {
-        if (row > 0) chunk.push_back(',');
+        const std::size_t before = chunk.size();
+        if (row > 0 && statementBytes != 0 && statementSize >= statementBytes) {
+            chunk += ";\nINSERT INTO `HighFreq` VALUES ";
+            statementSize = 0;
+        } else if (row > 0) {
+            chunk.push_back(',');
+        }
         AppendRow(chunk, random, row);
+        statementSize += chunk.size() - before;
         if (chunk.size() > (1 << 20)) {
             std::fwrite(chunk.data(), 1, chunk.size(), file);
             chunk.clear();

@@ -49,6 +49,7 @@ constexpr int kCsvRuns = 7;
 constexpr double kGoalOneCoreMegabytesPerSecond = 1000;
 constexpr double kGoalAllCoresMegabytesPerSecond = 1800;
 constexpr double kGoalMemoryMarginMegabytes = 64;
+constexpr std::size_t kStatementBytes = std::size_t{1} << 20;
 
 double SecondsSince(std::chrono::steady_clock::time_point start) {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
@@ -168,8 +169,27 @@ int main(int argc, char** argv) {
     }
     const Comparison allCores = MeasureAgainstCat(kRuns, dump.string(), load);
     summary.Text.reset();
+
+    // The same rows as a dump tool writes them: statements of about 1 MB.
+    const fs::path splitDump = folder / "highfreq_statements.sql";
+    if (!kelvra::bench::WriteHighFreqDump(splitDump, rows, kStatementBytes)) return 1;
+    const double splitMegabytes = static_cast<double>(fs::file_size(splitDump)) / kMegabyte;
+    const auto loadSplit = [&] {
+        listener = CountingListener{};
+        summary = {};
+        summary =
+            kelvra::LoadSqlDump(profile, store, splitDump.string(), kelvra::kAllDays, listener);
+    };
+    const Comparison splitAllCores = MeasureAgainstCat(kRuns, splitDump.string(), loadSplit);
+    const bool splitComplete = listener.Rows == rows;
+    summary.Text.reset();
+    // The one-line dump's load again, for the counts printed below.
+    load();
+    summary.Text.reset();
     PrintComparison("LoadSqlDump (all days), one core", oneCore, fileMegabytes);
     PrintComparison("LoadSqlDump (all days), all cores", allCores, fileMegabytes);
+    PrintComparison("  the same in 1 MB statements", splitAllCores, splitMegabytes);
+    if (!splitComplete) std::printf("  ERROR: the load of the statements did not read every row\n");
     std::printf("  rows reported %lld, stored %d, dropped %lld\n",
                 static_cast<long long>(listener.Rows), summary.RowsStored,
                 static_cast<long long>(summary.RowsDropped));

@@ -1,7 +1,9 @@
-// Writes the benchmarks' one-line HighFreq dump (the same bytes on every run) to a file, for
-// measurements of whole processes (scripts/bench-export.sh).
+// Writes the benchmarks' HighFreq dump (the same bytes on every run) to a file, for
+// measurements of whole processes (scripts/bench-export.sh): on one line, or in statements of
+// about STATEMENT_BYTES each.
 //
-// Usage: kelvra_make_bench_dump FILE [ROWS]   (default 100000 rows, about 57 MB)
+// Usage: kelvra_make_bench_dump FILE [ROWS [STATEMENT_BYTES]]   (default 100000 rows, about
+// 57 MB, on one line)
 
 #include <cstdio>
 #include <cstdlib>
@@ -10,9 +12,12 @@
 
 int main(int argc, char** argv) {
     const long long rows = argc > 2 ? std::atoll(argv[2]) : 100000;
-    if (argc < 2 || rows < 1) {
-        std::fprintf(stderr, "usage: %s FILE [ROWS]\n", argv[0]);
+    const long long statementBytes = argc > 3 ? std::atoll(argv[3]) : 0;
+    if (argc < 2 || rows < 1 || statementBytes < 0) {
+        std::fprintf(stderr, "usage: %s FILE [ROWS [STATEMENT_BYTES]]\n", argv[0]);
         return 2;
     }
-    return kelvra::bench::WriteHighFreqDump(argv[1], rows) ? 0 : 1;
+    return kelvra::bench::WriteHighFreqDump(argv[1], rows, static_cast<std::size_t>(statementBytes))
+               ? 0
+               : 1;
 }
