@@ -32,32 +32,39 @@ namespace {
 // The characters a block of separators covers; also how many must be readable after its start.
 constexpr std::ptrdiff_t kBlock = 64;
 
-// For a "." at byte `d` of 16 (16: no "."), the shuffle that takes it out: the bytes before it
-// move one place on, so that the digits stand together at the end.
-constexpr std::array<std::array<std::uint8_t, 16>, 17> MakeDotRemovers() {
-    std::array<std::array<std::uint8_t, 16>, 17> removers{};
+// The tables of the number reader, in one place so that one base address reaches them all.
+struct NumberTables {
+    // For a "." at byte `d` of 16 (16: no "."), the shuffle that takes it out: the bytes
+    // before it move one place on, so that the digits stand together at the end.
+    alignas(16) std::uint8_t DotRemovers[17][16];
+    // 16 bytes from LastBytes + n keep the last n bytes of 16.
+    alignas(16) std::uint8_t LastBytes[32];
+    // For a number with a "." at byte `d` of 16 (16: no "."), whose sign is `s` (1 for "-"):
+    // the divisor of its digits, +-10^(digits after the "."). Dividing by an exact power of
+    // ten with the sign on it rounds as dividing by the power does, then turning the sign.
+    double Divisors[2][17];
+};
+
+constexpr NumberTables MakeNumberTables() {
+    NumberTables tables{};
     for (int d = 0; d <= 16; ++d) {
         for (int j = 0; j < 16; ++j) {
             const int from = d == 16 || j > d ? j : j - 1;
-            removers[d][j] = from < 0 ? 0x80 : static_cast<std::uint8_t>(from);
+            tables.DotRemovers[d][j] = from < 0 ? 0x80 : static_cast<std::uint8_t>(from);
         }
+        const double power = kExactPowersOfTen[d < 16 ? 15 - d : 0];
+        tables.Divisors[0][d] = power;
+        tables.Divisors[1][d] = -power;
     }
-    return removers;
+    for (int i = 16; i < 32; ++i) tables.LastBytes[i] = 0xFF;
+    return tables;
 }
-alignas(16) constexpr auto kDotRemovers = MakeDotRemovers();
-
-// 16 bytes from kLastBytes + n keep the last n bytes of 16.
-alignas(16) constexpr std::uint8_t kLastBytes[32] = {
-    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,
-    0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
+constexpr NumberTables kNumberTables = MakeNumberTables();
 
 // The digits after a "." at byte `d` of 16 (16: no ".").
-constexpr std::array<std::uint8_t, 17> MakeFractionDigits() {
-    std::array<std::uint8_t, 17> digits{};
-    for (int d = 0; d < 16; ++d) digits[d] = static_cast<std::uint8_t>(15 - d);
-    return digits;
+constexpr int FractionDigitsOf(int dotAt) {
+    return dotAt < 16 ? 15 - dotAt : 0;
 }
-constexpr auto kFractionDigits = MakeFractionDigits();
 
 // Scales of ten for m * kTimes[22 + k] / kOver[22 + k] = m * 10^k, -22 <= k <= 22: one of the
 // two is exact 1, the other an exact power of ten, so the result is rounded once.
@@ -127,12 +134,12 @@ struct DigitConstants {
 // The whole number of the digits of "[digits][.][digits]" that ends just before `end`: its
 // `bodyLength` characters (1 to 16) hold only digits and at most one "."; `block` is the 16
 // characters before `end`. Gives false when the text is not of that form or has more than 15
-// digits; otherwise the number and the digits after the ".". Numbers of 15 digits are below
-// 2^53, so they and their double are the same.
+// digits; otherwise the number and where its "." stands among the 16 characters (16: none).
+// Numbers of 15 digits are below 2^53, so they and their double are the same.
 KELVRA_AVX2 __attribute__((always_inline)) inline bool ReadDigits(const DigitConstants& k,
                                                                   __m128i block, int bodyLength,
                                                                   std::int64_t& mantissa,
-                                                                  int& fractionDigits) {
+                                                                  int& dotAt) {
     const __m128i numbers = _mm_sub_epi8(block, k.ZeroChars);
     const auto digits = static_cast<unsigned>(
         _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_max_epu8(numbers, k.Nines), k.Nines)));
@@ -146,12 +153,12 @@ KELVRA_AVX2 __attribute__((always_inline)) inline bool ReadDigits(const DigitCon
         static_cast<unsigned>(digitCount - 1) > 14) {
         return false;
     }
-    const int dotAt = std::countr_zero(dot | 0x10000u);
-    fractionDigits = kFractionDigits[dotAt];
+    const NumberTables& tables = kNumberTables;
+    dotAt = std::countr_zero(dot | 0x10000u);
     __m128i values = _mm_shuffle_epi8(
-        numbers, _mm_load_si128(reinterpret_cast<const __m128i*>(kDotRemovers[dotAt].data())));
+        numbers, _mm_load_si128(reinterpret_cast<const __m128i*>(tables.DotRemovers[dotAt])));
     values = _mm_and_si128(
-        values, _mm_loadu_si128(reinterpret_cast<const __m128i*>(kLastBytes + digitCount)));
+        values, _mm_loadu_si128(reinterpret_cast<const __m128i*>(tables.LastBytes + digitCount)));
     // 16 digits to 8 numbers of 2, 4 of 4, 2 of 8.
     const __m128i pairs = _mm_maddubs_epi16(values, k.TensAndOnes);
     const __m128i quads = _mm_madd_epi16(pairs, k.HundredsAndOnes);
@@ -187,13 +194,12 @@ KELVRA_AVX2 bool ReadShortNumberWithExponent(const char* p, const char* end, dou
     const int exponent = exponentDigits == 1 ? q[0] - '0' : (q[0] - '0') * 10 + (q[1] - '0');
     if (e - p - negative < 1) return false;
     std::int64_t mantissa = 0;
-    int fractionDigits = 0;
+    int dotAt = 16;
     const __m128i mantissaBlock = _mm_loadu_si128(reinterpret_cast<const __m128i*>(e - 16));
-    if (!ReadDigits(k, mantissaBlock, static_cast<int>(e - p) - negative, mantissa,
-                    fractionDigits)) {
+    if (!ReadDigits(k, mantissaBlock, static_cast<int>(e - p) - negative, mantissa, dotAt)) {
         return false;
     }
-    const int scale = (negativeExponent ? -exponent : exponent) - fractionDigits;
+    const int scale = (negativeExponent ? -exponent : exponent) - FractionDigitsOf(dotAt);
     if (scale < -22 || scale > 22) return false;
     const double magnitude = static_cast<double>(mantissa) * kTimes[22 + scale] / kOver[22 + scale];
     value = negative ? -magnitude : magnitude;
@@ -208,20 +214,18 @@ KELVRA_AVX2 __attribute__((always_inline)) inline bool ReadShortNumber(const Dig
                                                                        double& value) {
     const std::ptrdiff_t length = end - p;
     if (length < 1 || length > 16) return false;
-    // The sign bit of the value: set when the first character is "-". Computed without a
-    // comparison flag and without a branch (see ReadDigits).
-    const std::uint64_t sign =
-        (static_cast<std::uint64_t>(static_cast<unsigned char>(*p) ^ 0x2Du) - 1) &
-        (std::uint64_t{1} << 63);
-    const int negative = static_cast<int>(sign >> 63);
+    // 1 when the first character is "-", else 0: computed without a comparison flag (see
+    // ReadDigits).
+    const unsigned negative =
+        ((static_cast<unsigned>(static_cast<unsigned char>(*p)) ^ 0x2Du) - 1u) >> 31;
     const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(end - 16));
     std::int64_t mantissa = 0;
-    int fractionDigits = 0;
-    if (!ReadDigits(k, block, static_cast<int>(length) - negative, mantissa, fractionDigits)) {
+    int dotAt = 16;
+    if (!ReadDigits(k, block, static_cast<int>(length) - static_cast<int>(negative), mantissa,
+                    dotAt)) {
         return false;
     }
-    const double magnitude = static_cast<double>(mantissa) / kExactPowersOfTen[fractionDigits];
-    value = std::bit_cast<double>(std::bit_cast<std::uint64_t>(magnitude) | sign);
+    value = static_cast<double>(mantissa) / kNumberTables.Divisors[negative][dotAt];
     return true;
 }
 
