@@ -48,14 +48,13 @@ std::size_t FindRowStart(std::string_view text, std::size_t from, std::size_t li
     return std::string_view::npos;
 }
 
-void CountRowStartsInto(std::string_view text, std::size_t from, std::size_t to,
-                        const DumpText* releasable, std::stop_token stop, RowStartCount& count) {
+std::int64_t CountRowStarts(std::string_view text, std::size_t from, std::size_t to,
+                            const DumpText* releasable) {
     constexpr std::size_t kPiece = std::size_t{1} << 20;
     TextReleaser releaser(releasable, from);
     std::int64_t counted = 0;
     to = std::min(to, text.size());
     while (from < to) {
-        if (stop.stop_requested()) return;
         // Row starts are counted where their ")" stands; a piece ends after a whole row start.
         const std::size_t pieceEnd = std::min(to, from + kPiece);
         std::size_t next = from;
@@ -69,10 +68,9 @@ void CountRowStartsInto(std::string_view text, std::size_t from, std::size_t to,
             next = start;
         }
         from = next;
-        count.SoFar.store(counted, std::memory_order_release);
         releaser.PassedTo(from);
     }
-    count.Done.store(true, std::memory_order_release);
+    return counted;
 }
 
 std::string_view TimestampOf(std::string_view datePiece, std::span<char> out) {
@@ -96,9 +94,8 @@ AheadResult ReadRowsAhead(const TelemetryProfile& profile, RecordStore& store,
         TextReleaser releaser(releasable, start);
         for (;;) {
             releaser.PassedTo(p);
-            if (stop.stop_requested()) {
-                result = AheadResult{};
-                result.Failed = true;
+            if (stop.stop_requested()) {  // the rows so far, to go on from this one
+                result.Stop = p;
                 return result;
             }
             // Where the values of this row go: the next slot straight away, or the scratch

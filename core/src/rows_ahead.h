@@ -8,10 +8,10 @@
 // as if the second thread had never run. The second thread reads common rows only
 // (ParseCommonRow) and stops at the first other row, which the calling thread then reads with
 // the full grammar. It never calls the listener: the calling thread reports its rows, in file
-// order, once it has caught up.
+// order, once it has caught up. Then the calling thread stops it at its next row and reads on
+// from there itself, so that it never waits long for a thread the system has left behind.
 #pragma once
 
-#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -35,17 +35,10 @@ std::size_t RowStartAfter(std::string_view text, std::size_t close);
 // npos when there is none.
 std::size_t FindRowStart(std::string_view text, std::size_t from, std::size_t limit);
 
-// A count of row starts that another thread may watch while it grows.
-struct RowStartCount {
-    std::atomic<std::int64_t> SoFar{0};  // never more than the final count
-    std::atomic<bool> Done{false};       // SoFar is the final count
-};
-
-// Counts the row starts (RowStartAfter) in [from, to) into `count`, published as it goes. With `releasable`
-// (whose View() is `text`), the memory of the text counted is given back as it goes. Stops
-// early, leaving Done false, on a `stop` request.
-void CountRowStartsInto(std::string_view text, std::size_t from, std::size_t to,
-                        const DumpText* releasable, std::stop_token stop, RowStartCount& count);
+// The row starts (RowStartAfter) in [from, to). With `releasable` (whose View() is `text`),
+// the memory of the text counted is given back as it goes.
+std::int64_t CountRowStarts(std::string_view text, std::size_t from, std::size_t to,
+                            const DumpText* releasable);
 
 // One row read ahead.
 struct AheadRow {
@@ -79,7 +72,7 @@ struct AheadResult {
 //
 // Touches only its own result and, with `directBase`, the store's slots after directBase.
 // With `releasable` (whose View() is `text`), the memory of the rows read is given back as
-// they are read. A `stop` request ends it early, with a Failed result.
+// they are read. A `stop` request ends it at the next row, which becomes the result's Stop.
 AheadResult ReadRowsAhead(const TelemetryProfile& profile, RecordStore& store,
                           std::string_view text, std::size_t start, std::string_view dayFilter,
                           bool allDays, std::optional<std::int64_t> directBase,

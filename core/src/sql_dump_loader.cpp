@@ -145,9 +145,12 @@ class StatementParser {
             while (p < end && IsBlankOrLineBreak(text_[p])) ++p;
             if (p == end || text_[p] != '(') break;
             releaser.PassedTo(p);
-            // Where the rows read ahead begin, or before a slot they may have taken: take them
-            // over if this parse came to exactly their first row, else go on alone.
+            // Where the rows read ahead begin, or before a slot they may have taken: stop the
+            // thread at its next row (this parse never waits for more than one of its rows,
+            // should the system have left it behind), take its rows over if this parse came
+            // to exactly their first row and read on after them, else read on alone.
             if (ahead.Thread.joinable() && MustMeetReadAhead(ahead, p, summary)) {
+                ahead.Thread.request_stop();
                 ahead.Thread.join();
                 if (p == ahead.Start && TakeOver(ahead, summary)) {
                     if (ahead.Result.StatementEnded) return ahead.Result.Stop;
@@ -188,12 +191,11 @@ class StatementParser {
     struct ReadAhead {
         std::size_t Start = std::string_view::npos;
         // Rows straight into the store's slots: the rows wanted before this statement, and
-        // the count of the rows before Start that the thread makes first. The rows before
-        // Start take the slots up to WantedBefore + 1 + the count; the thread's rows the
-        // slots after them.
+        // the row starts between its first row and Start. The rows before Start take the
+        // slots up to WantedBefore + 1 + RowStartsBefore; the thread's rows the slots after.
         bool Direct = false;
         std::int64_t WantedBefore = 0;
-        detail::RowStartCount Count;
+        std::int64_t RowStartsBefore = 0;
         detail::AheadResult Result;
         // Joined before the result is read; when dropped unread, told to stop and joined.
         std::jthread Thread;
@@ -219,14 +221,16 @@ class StatementParser {
         // the store is full: the thread can write its rows' values straight into their slots.
         ahead.Direct = allDays_ && !profile_.RowFilter;
         ahead.WantedBefore = WantedSoFar(summary);
+        std::optional<std::int64_t> base;
+        if (ahead.Direct) {
+            // Counted here, before the thread starts: a fast scan (about a twentieth of the
+            // time this parse takes over the same text), after which neither thread ever
+            // waits for the other's count.
+            ahead.RowStartsBefore = detail::CountRowStarts(text_, first, start, releasable_);
+            base = ahead.WantedBefore + 1 + ahead.RowStartsBefore;
+        }
         try {
-            ahead.Thread = std::jthread([this, &ahead, first, start](std::stop_token stop) {
-                std::optional<std::int64_t> base;
-                if (ahead.Direct) {
-                    detail::CountRowStartsInto(text_, first, start, releasable_, stop, ahead.Count);
-                    if (!ahead.Count.Done.load(std::memory_order_acquire)) return;
-                    base = ahead.WantedBefore + 1 + ahead.Count.SoFar.load();
-                }
+            ahead.Thread = std::jthread([this, &ahead, start, base](std::stop_token stop) {
                 ahead.Result = detail::ReadRowsAhead(profile_, store_, text_, start, dayFilter_,
                                                      allDays_, base, releasable_, stop);
             });
@@ -235,23 +239,15 @@ class StatementParser {
         }
     }
 
-    // Whether this parse must stop and wait for the thread before it reads the row at `p`:
-    // the row is the thread's first, or lies past it, or would take a slot that may be the
-    // thread's. Waits while the thread is still counting the slots that are this parse's.
+    // Whether this parse must meet the thread before it reads the row at `p`: the row is the
+    // thread's first, or lies past it, or would take a slot that may be the thread's. (The
+    // slots up to WantedBefore + 1 + RowStartsBefore are this parse's; a row past them means
+    // the count was wrong, as with a "),(" in a quoted text.)
     bool MustMeetReadAhead(const ReadAhead& ahead, std::size_t p,
                            const LoadSummary& summary) const {
         if (p >= ahead.Start) return true;
         if (!ahead.Direct || stored_ >= store_.Capacity()) return false;
-        const std::int64_t nextWanted = WantedSoFar(summary) + 1;
-        for (;;) {
-            const bool done = ahead.Count.Done.load(std::memory_order_acquire);
-            // Slots up to WantedBefore + 1 + SoFar are this parse's: the rows before Start.
-            const std::int64_t ours =
-                ahead.WantedBefore + 1 + ahead.Count.SoFar.load(std::memory_order_acquire);
-            if (nextWanted <= ours) return false;
-            if (done) return true;
-            std::this_thread::yield();
-        }
+        return WantedSoFar(summary) + 1 > ahead.WantedBefore + 1 + ahead.RowStartsBefore;
     }
 
     // Reports the rows read ahead, in order, and stores those wanted, as the rows read here
@@ -261,8 +257,7 @@ class StatementParser {
         const detail::AheadResult& result = ahead.Result;
         if (result.Failed) return false;
         if (ahead.Direct &&
-            (!ahead.Count.Done.load() ||
-             WantedSoFar(summary) != ahead.WantedBefore + 1 + ahead.Count.SoFar.load())) {
+            WantedSoFar(summary) != ahead.WantedBefore + 1 + ahead.RowStartsBefore) {
             return false;
         }
         const auto width = static_cast<std::size_t>(store_.RecordWidth());
