@@ -43,6 +43,9 @@ struct NumberTables {
     // the divisor of its digits, +-10^(digits after the "."). Dividing by an exact power of
     // ten with the sign on it rounds as dividing by the power does, then turning the sign.
     double Divisors[2][17];
+    // The same, each followed by 1: the divisors of a pair of numbers, one in each half of an
+    // AVX2 register (the second number of each half is no number).
+    alignas(16) double DivisorPairs[2][17][2];
 };
 
 constexpr NumberTables MakeNumberTables() {
@@ -55,6 +58,10 @@ constexpr NumberTables MakeNumberTables() {
         const double power = kExactPowersOfTen[d < 16 ? 15 - d : 0];
         tables.Divisors[0][d] = power;
         tables.Divisors[1][d] = -power;
+        tables.DivisorPairs[0][d][0] = power;
+        tables.DivisorPairs[1][d][0] = -power;
+        tables.DivisorPairs[0][d][1] = 1.0;
+        tables.DivisorPairs[1][d][1] = 1.0;
     }
     for (int i = 16; i < 32; ++i) tables.LastBytes[i] = 0xFF;
     return tables;
@@ -229,6 +236,107 @@ KELVRA_AVX2 __attribute__((always_inline)) inline bool ReadShortNumber(const Dig
     return true;
 }
 
+// The constants of ReadTwoShortNumbers, loaded once into registers by the caller.
+struct PairConstants {
+    __m256i ZeroChars;
+    __m256i Nines;
+    __m256i DotChars;
+    __m256i TensAndOnes;
+    __m256i HundredsAndOnes;
+    __m256i TenThousandsAndOnes;
+    __m256i HundredMillions;
+    __m256i TwoToThe52;  // the bits of the double 2^52
+
+    KELVRA_AVX2 __attribute__((always_inline)) static PairConstants Load() {
+        PairConstants constants{
+            _mm256_set1_epi8('0'),         _mm256_set1_epi8(9),
+            _mm256_set1_epi8('.'),         _mm256_set1_epi16(0x010A),
+            _mm256_set1_epi32(0x00010064), _mm256_set1_epi32(0x00012710),
+            _mm256_set1_epi64x(100000000), _mm256_set1_epi64x(0x4330000000000000)};
+        asm(""
+            : "+x"(constants.ZeroChars), "+x"(constants.Nines), "+x"(constants.DotChars),
+              "+x"(constants.TensAndOnes), "+x"(constants.HundredsAndOnes),
+              "+x"(constants.TenThousandsAndOnes), "+x"(constants.HundredMillions),
+              "+x"(constants.TwoToThe52));
+        return constants;
+    }
+};
+
+// 1 when the character is "-", else 0, without a comparison flag (see ReadDigits).
+inline unsigned MinusSign(char c) {
+    return ((static_cast<unsigned>(static_cast<unsigned char>(c)) ^ 0x2Du) - 1u) >> 31;
+}
+
+// Reads the two numbers that fill [first, firstEnd) and [second, secondEnd) when both are of
+// ReadShortNumber's form, one in each half of the AVX2 registers: what ReadShortNumber does
+// for one, with every vector step done for both at once and no branch but the last. Gives
+// false, writing nothing, when either is of another form. `firstEnd - 16` and
+// `secondEnd - 16` must be readable.
+KELVRA_AVX2 __attribute__((always_inline)) inline bool ReadTwoShortNumbers(
+    const PairConstants& k, const char* first, const char* firstEnd, const char* second,
+    const char* secondEnd, double* firstValue, double* secondValue) {
+    const std::ptrdiff_t firstLength = firstEnd - first;
+    const std::ptrdiff_t secondLength = secondEnd - second;
+    if ((static_cast<std::uint64_t>(firstLength - 1) |
+         static_cast<std::uint64_t>(secondLength - 1)) > 15) {
+        return false;
+    }
+    const unsigned firstNegative = MinusSign(*first);
+    const unsigned secondNegative = MinusSign(*second);
+    const __m256i block = _mm256_loadu2_m128i(reinterpret_cast<const __m128i*>(secondEnd - 16),
+                                              reinterpret_cast<const __m128i*>(firstEnd - 16));
+    const __m256i numbers = _mm256_sub_epi8(block, k.ZeroChars);
+    const auto digits = static_cast<std::uint32_t>(
+        _mm256_movemask_epi8(_mm256_cmpeq_epi8(_mm256_max_epu8(numbers, k.Nines), k.Nines)));
+    const auto dots =
+        static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(block, k.DotChars)));
+    // The characters after each sign: the last bodyLength of each half's 16 bits.
+    const int firstBody = static_cast<int>(firstLength) - static_cast<int>(firstNegative);
+    const int secondBody = static_cast<int>(secondLength) - static_cast<int>(secondNegative);
+    const std::uint32_t bodies =
+        ((0xFFFF0000u >> firstBody) & 0xFFFFu) | ((0xFFFF0000u >> secondBody) << 16);
+    const std::uint32_t dot = dots & bodies;
+    const std::uint32_t firstDot = dot & 0xFFFFu;
+    const std::uint32_t secondDot = dot >> 16;
+    const int firstDigits = firstBody - static_cast<int>((firstDot + 0xFFFFu) >> 16);
+    const int secondDigits = secondBody - static_cast<int>((secondDot + 0xFFFFu) >> 16);
+    // 1 to 15 digits: a count of 0 or 16 has no bit in 1 to 15.
+    const std::uint32_t badCounts = ((static_cast<std::uint32_t>(firstDigits & 15) - 1u) |
+                                     (static_cast<std::uint32_t>(secondDigits & 15) - 1u)) >>
+                                    31;
+    if (((bodies & ~(digits | dots)) | (firstDot & (firstDot - 1)) | (secondDot & (secondDot - 1)) |
+         badCounts) != 0) {
+        return false;
+    }
+    const NumberTables& tables = kNumberTables;
+    const int firstDotAt = std::countr_zero(firstDot | 0x10000u);
+    const int secondDotAt = std::countr_zero(secondDot | 0x10000u);
+    const __m256i removers =
+        _mm256_loadu2_m128i(reinterpret_cast<const __m128i*>(tables.DotRemovers[secondDotAt]),
+                            reinterpret_cast<const __m128i*>(tables.DotRemovers[firstDotAt]));
+    const __m256i kept =
+        _mm256_loadu2_m128i(reinterpret_cast<const __m128i*>(tables.LastBytes + secondDigits),
+                            reinterpret_cast<const __m128i*>(tables.LastBytes + firstDigits));
+    const __m256i values = _mm256_and_si256(_mm256_shuffle_epi8(numbers, removers), kept);
+    const __m256i pairs = _mm256_maddubs_epi16(values, k.TensAndOnes);
+    const __m256i quads = _mm256_madd_epi16(pairs, k.HundredsAndOnes);
+    const __m256i octets =
+        _mm256_madd_epi16(_mm256_packus_epi32(quads, quads), k.TenThousandsAndOnes);
+    // In the low 64 bits of each half: its first 8 digits times 10^8 plus its last 8.
+    const __m256i mantissas = _mm256_add_epi64(_mm256_mul_epu32(octets, k.HundredMillions),
+                                               _mm256_srli_epi64(octets, 32));
+    // Whole numbers below 2^52 as doubles, exactly: their bits under those of 2^52, less 2^52.
+    const __m256d wholes =
+        _mm256_sub_pd(_mm256_castsi256_pd(_mm256_or_si256(mantissas, k.TwoToThe52)),
+                      _mm256_castsi256_pd(k.TwoToThe52));
+    const __m256d divisors = _mm256_loadu2_m128d(tables.DivisorPairs[secondNegative][secondDotAt],
+                                                 tables.DivisorPairs[firstNegative][firstDotAt]);
+    const __m256d results = _mm256_div_pd(wholes, divisors);
+    _mm_storel_pd(firstValue, _mm256_castpd256_pd128(results));
+    _mm_storel_pd(secondValue, _mm256_extractf128_pd(results, 1));
+    return true;
+}
+
 bool EndsValue(char c) {
     return c == ',' || c == ')';
 }
@@ -280,6 +388,7 @@ KELVRA_AVX2 bool ParseCommonRowAvx2(std::string_view text, std::size_t open,
     if (open < 16) return ParseCommonRowPortable(text, open, values, dateColumn, row);
     row.HasDate = false;
     const DigitConstants digitConstants = DigitConstants::Load();
+    const PairConstants pairConstants = PairConstants::Load();
     const char* p = begin + open + 1;  // the current value's first character
     std::size_t column = 0;
     // The separators of up to kBlocks blocks from `base` on, as offsets from `base`.
@@ -300,6 +409,29 @@ KELVRA_AVX2 bool ParseCommonRowAvx2(std::string_view text, std::size_t open,
         if (count == 0) return ParseCommonRowPortable(text, open, values, dateColumn, row);
         const char* const covered = base + blocks * kBlock;
         for (std::size_t i = 0; i < count; ++i) {
+            // Two numbers at once, the common case: neither of them the row's last value nor
+            // its date.
+            if (i + 1 < count && column + 1 < width &&
+                static_cast<std::size_t>(dateColumn) - column > 1) {
+                const char* const firstEnd = base + offsets[i];
+                const char* const secondEnd = base + offsets[i + 1];
+                const char first = *p;
+                const char second = firstEnd[1];
+                if (*firstEnd == ',' && first != '\'' && first != 'N' && second != '\'' &&
+                    second != 'N' &&
+                    ReadTwoShortNumbers(pairConstants, p, firstEnd, firstEnd + 1, secondEnd,
+                                        &values[column], &values[column + 1])) {
+                    ++i;
+                    column += 2;
+                    p = secondEnd + 1;
+                    if (*secondEnd == ')') {
+                        for (std::size_t j = column; j < width; ++j) values[j] = 0.0;
+                        row.End = static_cast<std::size_t>(secondEnd + 1 - begin);
+                        return true;
+                    }
+                    continue;
+                }
+            }
             if (column >= width) return false;
             const char* separator = base + offsets[i];
             const char c = *p;
