@@ -2,14 +2,20 @@
 // (common_row_parser.cpp). It reads exactly the rows that the portable reader reads, with the
 // same values and parts, and refuses exactly the others.
 //
-// Two ideas make it fast:
+// Three ideas make it fast:
 //  - Where every "," and ")" stands is found for 64 characters at once and written out as a
-//    list of positions before any value is read. Each value then lies between two positions
-//    that are already known, so reading one value never waits for the one before it, and the
-//    processor reads several at the same time.
+//    list of positions before any value is read (up to 256 characters ahead). Each value then
+//    lies between two positions that are already known, so reading one value never waits for
+//    the one before it, and the processor reads several at the same time.
 //  - A number of up to 16 characters is read with one 16-character load: the "." is taken out
 //    by a byte shuffle, the digits become one whole number by three multiply-adds, and one
-//    division by an exact power of ten makes the double. No branch depends on the digits.
+//    division by a signed exact power of ten makes the double. No branch depends on the
+//    digits.
+//  - Two neighbouring numbers are read at once, one in each 16-byte half of the registers.
+//
+// Flags are computed with arithmetic rather than comparisons where a value outlives one
+// number: a comparison result set into part of a register makes each number wait for the one
+// before it, which cost three times the speed.
 
 #include "common_row_parser.h"
 
