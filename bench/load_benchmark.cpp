@@ -169,6 +169,8 @@ int main(int argc, char** argv) {
     }
     const Comparison allCores = MeasureAgainstCat(kRuns, dump.string(), load);
     summary.Text.reset();
+    const std::int64_t rowsReported = listener.Rows;
+    const kelvra::LoadSummary oneLine = summary;
 
     // The same rows as a dump tool writes them: statements of about 1 MB.
     const fs::path splitDump = folder / "highfreq_statements.sql";
@@ -180,21 +182,19 @@ int main(int argc, char** argv) {
         summary =
             kelvra::LoadSqlDump(profile, store, splitDump.string(), kelvra::kAllDays, listener);
     };
+    // The same rows again: the store holds what the one-line dump's loads left in it.
     const Comparison splitAllCores = MeasureAgainstCat(kRuns, splitDump.string(), loadSplit);
-    const bool splitComplete = listener.Rows == rows;
-    summary.Text.reset();
-    // The one-line dump's load again, for the counts printed below.
-    load();
+    const bool splitComplete = listener.Rows == rows && summary.RowsStored == oneLine.RowsStored;
     summary.Text.reset();
     PrintComparison("LoadSqlDump (all days), one core", oneCore, fileMegabytes);
     PrintComparison("LoadSqlDump (all days), all cores", allCores, fileMegabytes);
     PrintComparison("  the same in 1 MB statements", splitAllCores, splitMegabytes);
     if (!splitComplete) std::printf("  ERROR: the load of the statements did not read every row\n");
     std::printf("  rows reported %lld, stored %d, dropped %lld\n",
-                static_cast<long long>(listener.Rows), summary.RowsStored,
-                static_cast<long long>(summary.RowsDropped));
-    const bool complete = listener.Rows == rows &&
-                          summary.RowsStored == std::min<std::int64_t>(rows, store.Capacity());
+                static_cast<long long>(rowsReported), oneLine.RowsStored,
+                static_cast<long long>(oneLine.RowsDropped));
+    const bool complete = rowsReported == rows &&
+                          oneLine.RowsStored == std::min<std::int64_t>(rows, store.Capacity());
     if (!complete) std::printf("  ERROR: the load did not read every row\n");
     std::printf("  goal one core >= %.0f MB/s: %s; goal all cores (%d here) >= %.0f MB/s: %s\n",
                 kGoalOneCoreMegabytesPerSecond,

@@ -94,8 +94,8 @@ bool ReadCommonNumber(const char* p, int length, double& value) {
 }
 #endif
 
-// Reads the number that starts at `p`, with no blank before it, as the number reader reads
-// it; returns its end, or nullptr when no number starts there.
+}  // namespace
+
 const char* ReadGeneralNumber(const char* p, const char* end, double& value) {
     if (*p == ' ' || *p == '\t') return nullptr;
     const NumberReading number = ScanNumber(p, end);
@@ -104,8 +104,6 @@ const char* ReadGeneralNumber(const char* p, const char* end, double& value) {
     return p + number.Consumed;
 }
 
-// Moves past the quoted text whose opening quote is at `p`; returns the position after its
-// closing quote, or nullptr when a line break or the end of the text cuts it off.
 const char* SkipQuotedText(const char* p, const char* end) {
     ++p;
     for (;;) {
@@ -121,8 +119,6 @@ const char* SkipQuotedText(const char* p, const char* end) {
         }
     }
 }
-
-}  // namespace
 
 bool ParseCommonRowPortable(std::string_view text, std::size_t open, std::span<double> values,
                             int dateColumn, CommonRow& row) {

@@ -347,41 +347,6 @@ bool EndsValue(char c) {
     return c == ',' || c == ')';
 }
 
-// Moves past the quoted text whose opening quote is at `p`; returns the position after its
-// closing quote, or nullptr when a line break or the end of the text cuts it off.
-KELVRA_AVX2 const char* SkipQuotedText(const char* p, const char* end) {
-    const __m256i quote = _mm256_set1_epi8('\'');
-    const __m256i backslash = _mm256_set1_epi8('\\');
-    const __m256i lineBreak = _mm256_set1_epi8('\n');
-    ++p;
-    for (;;) {
-        while (end - p >= 32) {
-            const __m256i block = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
-            const auto hits = static_cast<std::uint32_t>(_mm256_movemask_epi8(
-                _mm256_or_si256(_mm256_or_si256(_mm256_cmpeq_epi8(block, quote),
-                                                _mm256_cmpeq_epi8(block, backslash)),
-                                _mm256_cmpeq_epi8(block, lineBreak))));
-            if (hits != 0) {
-                p += std::countr_zero(hits);
-                break;
-            }
-            p += 32;
-        }
-        if (end - p < 32) {
-            while (p != end && *p != '\'' && *p != '\\' && *p != '\n') ++p;
-        }
-        if (p == end || *p == '\n') return nullptr;
-        if (*p == '\\') {
-            if (p + 1 == end || p[1] == '\n') return nullptr;
-            p += 2;
-        } else if (p + 1 != end && p[1] == '\'') {
-            p += 2;  // '' stands for one quote
-        } else {
-            return p + 1;
-        }
-    }
-}
-
 }  // namespace
 
 KELVRA_AVX2 bool ParseCommonRowAvx2(std::string_view text, std::size_t open,
@@ -453,10 +418,7 @@ KELVRA_AVX2 bool ParseCommonRowAvx2(std::string_view text, std::size_t open,
                 if (separator - p != 4 || std::memcmp(p, "NULL", 4) != 0) return false;
             } else if (!ReadShortNumber(digitConstants, p, separator, value) &&
                        !ReadShortNumberWithExponent(p, separator, value)) {
-                const NumberReading number =
-                    *p == ' ' || *p == '\t' ? NumberReading{0.0, 0} : ScanNumber(p, end);
-                if (number.Consumed == 0 || p + number.Consumed != separator) return false;
-                value = number.Value;
+                if (ReadGeneralNumber(p, end, value) != separator) return false;
             }
             values[column] = value;
             if (static_cast<int>(column) == dateColumn) {
