@@ -17,11 +17,13 @@
 #include <QLineEdit>
 #include <QTemporaryDir>
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <optional>
+#include <thread>
 #include <vector>
 
 #include "bench_measures.h"
@@ -29,6 +31,7 @@
 #include "dump_list_model.h"
 #include "field_chart.h"
 #include "highfreq_dump_generator.h"
+#include "kelvra/dump_text.h"
 #include "kelvra/record_store.h"
 #include "kelvra/sql_dump_loader.h"
 #include "kelvra/telemetry_profile.h"
@@ -72,6 +75,10 @@ int main(int argc, char** argv) {
         static_cast<double>(std::filesystem::file_size(path.toStdString())) / kMegabyte;
     std::printf("HighFreq dump: %lld rows on one line, %.1f MB\n", static_cast<long long>(rows),
                 fileMegabytes);
+    // The dumps a user opens were written well before. A file changed within the last seconds
+    // is compared byte by byte with the kept text at each reload (DumpText::SameFileAs), which
+    // is not the case to measure.
+    std::this_thread::sleep_for(std::chrono::seconds(kelvra::DumpText::kSettledSeconds + 1));
 
     kelvra::RecordStore store(profile);
     const double storeMegabytes = static_cast<double>(store.Capacity()) *

@@ -8,9 +8,11 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <ctime>
 #include <limits>
 #include <new>
 #include <system_error>
+#include <utility>
 
 namespace kelvra {
 namespace {
@@ -29,6 +31,8 @@ class FileDescriptor {
     FileDescriptor(const FileDescriptor&) = delete;
     FileDescriptor& operator=(const FileDescriptor&) = delete;
     int Get() const { return fd_; }
+    // Hands the descriptor over to whoever closes it from now on.
+    int Release() { return std::exchange(fd_, -1); }
 
   private:
     int fd_;
@@ -67,6 +71,17 @@ std::size_t ReadAll(int fd, std::size_t sizeHint, LargeBuffer<char>& bytes) {
 
 DumpText::~DumpText() {
     if (mapping_ != nullptr) munmap(mapping_, mappedBytes_);
+    if (file_ >= 0) ::close(file_);
+}
+
+DumpText::FileIdentity DumpText::IdentityOf(const struct ::stat& info) {
+    return FileIdentity{static_cast<std::uint64_t>(info.st_dev),
+                        static_cast<std::uint64_t>(info.st_ino),
+                        static_cast<std::uint64_t>(info.st_size),
+                        static_cast<std::int64_t>(info.st_mtim.tv_sec),
+                        static_cast<std::int64_t>(info.st_mtim.tv_nsec),
+                        static_cast<std::int64_t>(info.st_ctim.tv_sec),
+                        static_cast<std::int64_t>(info.st_ctim.tv_nsec)};
 }
 
 std::shared_ptr<const DumpText> DumpText::ReadFile(const std::string& path) {
@@ -83,7 +98,7 @@ std::shared_ptr<const DumpText> DumpText::ReadFile(const std::string& path) {
         text->error_ = kNotARegularFile;
         return text;
     }
-    const FileDescriptor file(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
+    FileDescriptor file(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
     if (file.Get() < 0) {
         text->error_ = ErrorText(errno);
         return text;
@@ -108,10 +123,8 @@ std::shared_ptr<const DumpText> DumpText::ReadFile(const std::string& path) {
         if (mapping != MAP_FAILED) {
             text->mapping_ = mapping;
             text->mappedBytes_ = size;
-            text->device_ = static_cast<std::uint64_t>(info.st_dev);
-            text->inode_ = static_cast<std::uint64_t>(info.st_ino);
-            text->modifiedSeconds_ = static_cast<std::int64_t>(info.st_mtim.tv_sec);
-            text->modifiedNanoseconds_ = static_cast<std::int64_t>(info.st_mtim.tv_nsec);
+            text->identity_ = IdentityOf(info);
+            text->file_ = file.Release();
             text->data_ = static_cast<const char*>(mapping);
             text->size_ = size;
             return text;
@@ -151,14 +164,21 @@ std::shared_ptr<const DumpText> DumpText::CopyOf(const DumpText& source) {
     }
     text->data_ = text->bytes_.get();
     text->size_ = source.size_;
+
+    // The copy knows the file when the file is still what it was when it was mapped, and has
+    // been so for long enough that any later change moves its change time on.
+    struct stat info {};
+    struct timespec now {};
+    if (source.identity_ && source.file_ >= 0 && ::fstat(source.file_, &info) == 0 &&
+        IdentityOf(info) == *source.identity_ && ::clock_gettime(CLOCK_REALTIME, &now) == 0 &&
+        now.tv_sec - info.st_ctim.tv_sec > kSettledSeconds) {
+        text->identity_ = source.identity_;
+    }
     return text;
 }
 
 bool DumpText::SameFileAs(const DumpText& other) const {
-    return mapping_ != nullptr && other.mapping_ != nullptr && size_ == other.size_ &&
-           device_ == other.device_ && inode_ == other.inode_ &&
-           modifiedSeconds_ == other.modifiedSeconds_ &&
-           modifiedNanoseconds_ == other.modifiedNanoseconds_;
+    return identity_ && other.identity_ && size_ == other.size_ && *identity_ == *other.identity_;
 }
 
 void DumpText::WillRead(std::size_t begin, std::size_t end) const {

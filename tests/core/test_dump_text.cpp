@@ -9,6 +9,7 @@
 #include <functional>
 #include <future>
 #include <string>
+#include <thread>
 
 #include "kelvra/sql_dump_loader.h"
 #include "kelvra/telemetry_profile.h"
@@ -131,6 +132,34 @@ TEST(DumpTextTest, SameFileAsTellsAnUnchangedFileFromAChangedOne) {
     ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
     const auto changed = DumpText::ReadFile(path);
     EXPECT_FALSE(first->SameFileAs(*changed));
+}
+
+// A reload compares a kept copy with the file's new mapping by the file's times alone once the
+// file has settled; a file changed within the last seconds is compared byte by byte.
+TEST(DumpTextTest, CopyKnowsItsFileOnlyOnceTheFileHasSettled) {
+    ScopedTempFolder folder;
+    const std::string path = folder.File("dump.sql");
+    WriteFileBytes(path, "INSERT INTO `EPS` VALUES (1,2);\n");
+    const auto fresh = DumpText::ReadFile(path);
+    ASSERT_TRUE(fresh->IsMapped());
+    EXPECT_FALSE(DumpText::CopyOf(*fresh)->SameFileAs(*DumpText::ReadFile(path)))
+        << "written just now: it may change again within the same tick of its clock";
+
+    std::this_thread::sleep_for(std::chrono::milliseconds(DumpText::kSettledSeconds * 1000 + 1200));
+    const auto settled = DumpText::ReadFile(path);
+    const auto copy = DumpText::CopyOf(*settled);
+    EXPECT_FALSE(copy->IsMapped());
+    EXPECT_TRUE(copy->SameFileAs(*DumpText::ReadFile(path)));
+    EXPECT_TRUE(DumpText::ReadFile(path)->SameFileAs(*copy));
+
+    // Rewritten in place to the same size, then given its old modification time back.
+    struct stat before {};
+    ASSERT_EQ(::stat(path.c_str(), &before), 0);
+    WriteFileBytes(path, "INSERT INTO `EPS` VALUES (3,4);\n");
+    const struct timespec times[2] = {before.st_atim, before.st_mtim};
+    ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
+    EXPECT_FALSE(copy->SameFileAs(*DumpText::ReadFile(path)));
+    EXPECT_EQ(copy->View(), "INSERT INTO `EPS` VALUES (1,2);\n");
 }
 
 TEST(DumpTextTest, MissingFileSaysWhy) {

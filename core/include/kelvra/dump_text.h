@@ -5,10 +5,13 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
 #include "kelvra/large_buffer.h"
+
+struct stat;
 
 namespace kelvra {
 
@@ -32,8 +35,15 @@ class DumpText {
     // A copy of `text` in memory of its own, for whoever keeps it for long: a file written
     // over afterwards changes nothing in it. The pages of a mapped `text` are given back
     // (Release) as they are copied, so that the copy never holds the file twice in memory;
-    // `text` stays valid all the same. Throws std::bad_alloc when there is no room.
+    // `text` stays valid all the same. The copy of a mapped file that had not changed for
+    // kSettledSeconds, and did not change while it was copied, still knows the file (see
+    // SameFileAs). Throws std::bad_alloc when there is no room.
     static std::shared_ptr<const DumpText> CopyOf(const DumpText& text);
+
+    // How long a file must have stood unchanged before its copy counts as the file. File
+    // systems keep times as coarse as 2 seconds (FAT): a file changed more recently may
+    // change again without any of its times moving on.
+    static constexpr int kSettledSeconds = 3;
 
     DumpText() = default;
     DumpText(const DumpText&) = delete;
@@ -46,9 +56,12 @@ class DumpText {
     const std::string& Error() const { return error_; }
     // Whether the text is a mapping of the file rather than a copy in memory.
     bool IsMapped() const { return mapping_ != nullptr; }
-    // Whether both texts are mappings of one file that did not change in between (the same
-    // device, inode, size and modification time): then they hold the same bytes, which need
-    // no comparing. False whenever either text is held in memory.
+    // Whether both texts hold the bytes of one file as it stands: each is a mapping of the
+    // file or a copy that knows it (CopyOf), and the file has the same device, inode, size,
+    // modification time and change time for both. Then they hold the same bytes, which need
+    // no comparing. False for a text read into memory, and for a copy that doesn't know its
+    // file. The change time can't be set back by a program, so a file written anew and then
+    // given its old modification time is told apart.
     bool SameFileAs(const DumpText& other) const;
 
     // Hint: the bytes [begin, end) are about to be read. A mapped text has their pages mapped
@@ -65,11 +78,20 @@ class DumpText {
     LargeBuffer<char> bytes_;  // the text when it is held in memory
     void* mapping_ = nullptr;  // the text when it is a mapping of the file
     std::size_t mappedBytes_ = 0;
-    // The mapped file's identity, for SameFileAs.
-    std::uint64_t device_ = 0;
-    std::uint64_t inode_ = 0;
-    std::int64_t modifiedSeconds_ = 0;
-    std::int64_t modifiedNanoseconds_ = 0;
+    int file_ = -1;  // the mapped file, open for CopyOf to see whether it changed
+    // The file the text holds, for SameFileAs: set for a mapping and a copy that knows it.
+    struct FileIdentity {
+        std::uint64_t Device = 0;
+        std::uint64_t Inode = 0;
+        std::uint64_t Size = 0;
+        std::int64_t ModifiedSeconds = 0;
+        std::int64_t ModifiedNanoseconds = 0;
+        std::int64_t ChangedSeconds = 0;
+        std::int64_t ChangedNanoseconds = 0;
+        bool operator==(const FileIdentity&) const = default;
+    };
+    static FileIdentity IdentityOf(const struct ::stat& info);
+    std::optional<FileIdentity> identity_;
     std::string error_;
 };
 
