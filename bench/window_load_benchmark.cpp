@@ -155,7 +155,8 @@ int main(int argc, char** argv) {
         dayRuns.push_back(MillisecondsOf(timer));
     }
     const double residentAfter = ResidentMegabytes();
-    // A line's index entry: row number, offset, length and text number, 24 bytes.
+    // The budget of a line's index entry: 24 bytes (the entry itself takes 16, its container
+    // a little more).
     const double indexMegabytes =
         static_cast<double>(window.DumpLines().rowCount() - linesBefore) * 24.0 / kMegabyte;
     const double growth = residentAfter - residentBefore;

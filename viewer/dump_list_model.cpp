@@ -77,8 +77,14 @@ void DumpListModel::SetFont(const QFont& font) {
 }
 
 void DumpListModel::BeginFile() {
-    lines_.resize(static_cast<std::size_t>(shownLines_));
+    DropCollectedLines();
     lastLoadFirstLine_ = shownLines_;
+}
+
+void DumpListModel::DropCollectedLines() {
+    const auto shown = static_cast<std::size_t>(shownLines_);
+    lines_.resize(shown);
+    while (!runs_.empty() && runs_.back().FirstLine >= shown) runs_.pop_back();
 }
 
 void DumpListModel::AppendRow(std::int64_t rowNumber, std::string_view rowText) {
@@ -86,14 +92,19 @@ void DumpListModel::AppendRow(std::int64_t rowNumber, std::string_view rowText) 
     if (lines_.size() >= static_cast<std::size_t>(std::numeric_limits<int>::max())) return;
     const std::size_t length =
         std::min<std::size_t>(rowText.size(), std::numeric_limits<std::uint32_t>::max());
-    lines_.push_back(Line{rowNumber, reinterpret_cast<std::uintptr_t>(rowText.data()),
-                          static_cast<std::uint32_t>(length), 0, 0});
+    const bool collecting = lines_.size() > static_cast<std::size_t>(shownLines_);
+    if (!collecting || rowNumber != collectedRowNumber_ + 1) {
+        runs_.push_back(Run{lines_.size(), rowNumber, 0});
+    }
+    collectedRowNumber_ = rowNumber;
+    lines_.push_back(Line{reinterpret_cast<std::uintptr_t>(rowText.data()),
+                          static_cast<std::uint32_t>(length), 0});
 }
 
 void DumpListModel::SetRowFate(std::int64_t rowNumber, RowFate fate, int slot) {
     if (lines_.size() <= static_cast<std::size_t>(shownLines_)) return;
+    if (collectedRowNumber_ != rowNumber) return;
     Line& line = lines_.back();
-    if (line.RowNumber != rowNumber) return;
     if (fate == RowFate::Stored) {
         line.Outcome = slot > 0 ? slot : 0;
     } else {
@@ -105,7 +116,7 @@ DumpListModel::RowOutcome DumpListModel::OutcomeOf(int line) const {
     RowOutcome outcome;
     if (line < 0 || line >= shownLines_) return outcome;
     const Line& entry = lines_[static_cast<std::size_t>(line)];
-    outcome.RowNumber = entry.RowNumber;
+    outcome.RowNumber = RowNumberOf(static_cast<std::size_t>(line));
     outcome.OfLastLoad = line >= lastLoadFirstLine_;
     if (entry.Outcome > 0) {
         outcome.Fate = RowFate::Stored;
@@ -119,18 +130,29 @@ DumpListModel::RowOutcome DumpListModel::OutcomeOf(int line) const {
 void DumpListModel::EndFile(std::shared_ptr<const DumpText> text) {
     const auto first = static_cast<std::size_t>(shownLines_);
     if (text == nullptr || lines_.size() == first) {
-        lines_.resize(first);
+        DropCollectedLines();
         return;
     }
 
     const std::string_view bytes = text->View();
     const auto begin = reinterpret_cast<std::uintptr_t>(bytes.data());
 
-    // Turn addresses into offsets, dropping rows that don't lie inside the text.
+    // Turn addresses into offsets, dropping rows that don't lie inside the text; the runs of
+    // the lines kept are made anew, as a dropped line ends a run.
+    std::size_t firstRun = runs_.size();
+    while (firstRun > 0 && runs_[firstRun - 1].FirstLine >= first) --firstRun;
+    const std::vector<Run> collected(runs_.begin() + static_cast<std::ptrdiff_t>(firstRun),
+                                     runs_.end());
+    runs_.resize(firstRun);
+    std::size_t run = 0;
     std::size_t kept = first;
+    std::int64_t lastKeptRowNumber = 0;
     std::size_t longest = longestLength_;
     int longestAt = longestLine_;
     for (std::size_t i = first; i < lines_.size(); ++i) {
+        while (run + 1 < collected.size() && collected[run + 1].FirstLine <= i) ++run;
+        const std::int64_t rowNumber =
+            collected[run].FirstRowNumber + static_cast<std::int64_t>(i - collected[run].FirstLine);
         Line line = lines_[i];
         const std::uintptr_t address = line.Offset;
         if (address < begin || address - begin > bytes.size() ||
@@ -139,17 +161,21 @@ void DumpListModel::EndFile(std::shared_ptr<const DumpText> text) {
         }
         line.Offset = address - begin;
         const std::size_t length =
-            DigitCount(line.RowNumber) + kSeparator.size() + ShownRowLength(line.Length);
+            DigitCount(rowNumber) + kSeparator.size() + ShownRowLength(line.Length);
         if (longestAt < 0 || length > longest) {
             longest = length;
             longestAt = static_cast<int>(kept);
         }
+        if (kept == first || rowNumber != lastKeptRowNumber + 1) {
+            runs_.push_back(Run{kept, rowNumber, 0});
+        }
+        lastKeptRowNumber = rowNumber;
         lines_[kept++] = line;
     }
     lines_.resize(kept);
     if (kept == first) return;
     const std::uint32_t textIndex = KeepText(std::move(text));
-    for (std::size_t i = first; i < kept; ++i) lines_[i].Text = textIndex;
+    for (std::size_t r = firstRun; r < runs_.size(); ++r) runs_[r].Text = textIndex;
 
     beginInsertRows(QModelIndex(), static_cast<int>(first), static_cast<int>(kept - 1));
     shownLines_ = static_cast<int>(kept);
@@ -205,17 +231,30 @@ QVariant DumpListModel::data(const QModelIndex& index, int role) const {
 
 QString DumpListModel::LineText(int line) const {
     if (line < 0 || line >= shownLines_) return {};
-    const Line& entry = lines_[static_cast<std::size_t>(line)];
-    const std::string_view row = RowTextOf(entry);
-    QString text = QString::number(entry.RowNumber) +
+    const auto index = static_cast<std::size_t>(line);
+    const std::string_view row = RowTextOf(index);
+    QString text = QString::number(RowNumberOf(index)) +
                    QLatin1String(kSeparator.data(), kSeparator.size()) +
                    TextFromFileBytes(ShownRowStart(row));
     if (row.size() > kShownRowLength) text += ShortenedRowEnd(row.size());
     return text;
 }
 
-std::string_view DumpListModel::RowTextOf(const Line& line) const {
-    return texts_[line.Text]->View().substr(line.Offset, line.Length);
+const DumpListModel::Run& DumpListModel::RunOf(std::size_t line) const {
+    const auto after =
+        std::upper_bound(runs_.begin(), runs_.end(), line,
+                         [](std::size_t wanted, const Run& run) { return wanted < run.FirstLine; });
+    return *(after - 1);
+}
+
+std::int64_t DumpListModel::RowNumberOf(std::size_t line) const {
+    const Run& run = RunOf(line);
+    return run.FirstRowNumber + static_cast<std::int64_t>(line - run.FirstLine);
+}
+
+std::string_view DumpListModel::RowTextOf(std::size_t line) const {
+    const Line& entry = lines_[line];
+    return texts_[RunOf(line).Text]->View().substr(entry.Offset, entry.Length);
 }
 
 void DumpListModel::UpdateSizeHint() {

@@ -73,19 +73,29 @@ class DumpListModel : public QAbstractListModel {
     bool KeepsOnlyCopies() const;
 
   private:
-    // One line. While a load is collecting, `Offset` holds the row text's address; EndFile
-    // turns it into an offset into the file text.
+    // One line, in 16 bytes: the list holds millions. While a load is collecting, `Offset`
+    // holds the row text's address; EndFile turns it into an offset into the file text.
     struct Line {
-        std::int64_t RowNumber;
         std::uint64_t Offset;
         std::uint32_t Length;
-        std::uint32_t Text;  // index into texts_
         // The row's fate: the slot (> 0) when stored, -1 - RowFate when not, 0 when unknown.
         std::int32_t Outcome;
     };
+    // Lines in a row whose row numbers count up by one and whose texts are one file text: a
+    // load's lines are mostly a single run, so each line needs no room for either.
+    struct Run {
+        std::size_t FirstLine;
+        std::int64_t FirstRowNumber;
+        std::uint32_t Text;  // index into texts_; set when the load ends
+    };
 
     std::uint32_t KeepText(std::shared_ptr<const DumpText> text);
-    std::string_view RowTextOf(const Line& line) const;
+    // The run that holds line `line`, which must be in the list or being collected.
+    const Run& RunOf(std::size_t line) const;
+    std::int64_t RowNumberOf(std::size_t line) const;
+    std::string_view RowTextOf(std::size_t line) const;
+    // Forgets the lines and runs of the load being collected.
+    void DropCollectedLines();
     void UpdateSizeHint();
 
     // Puts `copy` in the place of the kept text `original`.
@@ -99,6 +109,8 @@ class DumpListModel : public QAbstractListModel {
     // Shown lines first, then the lines of the load being collected. A deque grows without
     // copying what it holds, and so without holding it twice meanwhile.
     std::deque<Line> lines_;
+    std::vector<Run> runs_;  // ordered by FirstLine; the last ones may be of the load collecting
+    std::int64_t collectedRowNumber_ = 0;  // the row number of the line collected last
     int shownLines_ = 0;
     int lastLoadFirstLine_ = 0;  // lines from here on are the last load's
     int longestLine_ = -1;       // index of the line with the most characters

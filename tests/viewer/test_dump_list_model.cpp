@@ -195,6 +195,33 @@ class DumpListModelTest : public QObject {
         QCOMPARE(Lines(model), QStringList{"5 | 5);"});
     }
 
+    void rowNumbersAndFatesHoldAcrossGapsAndDroppedRows() {
+        // Lines keep no row number of their own: it follows from the line before, so every
+        // jump in the numbers, and every row dropped between two kept ones, must count.
+        DumpListModel model;
+        Load(model, MakeDump({"1),", "2);"}));
+        const Dump dump = MakeDump({"7),", "8),", "x),", "10),", "11);"});
+        const Dump other = MakeDump({"9);"});
+        model.BeginFile();
+        const std::vector<std::pair<std::int64_t, std::string_view>> rows{
+            {7, dump.Rows[0]}, {8, dump.Rows[1]},  {9, other.Rows[0]},
+            {3, dump.Rows[2]}, {10, dump.Rows[3]}, {11, dump.Rows[4]}};
+        for (const auto& [number, text] : rows) {
+            model.AppendRow(number, text);
+            model.SetRowFate(number, kelvra::RowFate::Stored, static_cast<int>(number));
+        }
+        model.EndFile(dump.Text);
+        QCOMPARE(Lines(model), (QStringList{"1 | 1),", "2 | 2);", "7 | 7),", "8 | 8),", "3 | x),",
+                                            "10 | 10),", "11 | 11);"}));
+        const std::vector<std::int64_t> numbers{1, 2, 7, 8, 3, 10, 11};
+        for (int line = 0; line < model.rowCount(); ++line) {
+            const DumpListModel::RowOutcome outcome = model.OutcomeOf(line);
+            QCOMPARE(outcome.RowNumber, numbers[static_cast<std::size_t>(line)]);
+            QCOMPARE(outcome.OfLastLoad, line >= 2);
+            if (line >= 2) QCOMPARE(outcome.Slot, static_cast<int>(outcome.RowNumber));
+        }
+    }
+
     void rowTextBytesAreDecoded_data() {
         QTest::addColumn<QByteArray>("row");
         QTest::addColumn<QString>("line");
