@@ -3,12 +3,11 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdint>
-#include <exception>
 #include <new>
 #include <string>
 #include <system_error>
-#include <thread>
 
+#include "csv_chunk_relay.h"
 #include "csv_line_formatter.h"
 #include "csv_number_format.h"
 #include "kelvra/export_path.h"
@@ -20,25 +19,8 @@ namespace {
 
 // Lines are gathered and handed to the file in chunks of about this size.
 constexpr std::size_t kChunkSize = std::size_t{4} << 20;
-// From this many records on, a second thread formats the later half of them.
+// From this many records on, two threads format them.
 constexpr int kRecordsForTwoThreads = 2000;
-
-// The lines of records `first` to `last`, formatted into one buffer that holds them all. The
-// buffer is reserved for the most the lines can take, but only what is written costs memory.
-struct FormattedLines {
-    LargeBuffer<char> Bytes;
-    std::size_t Size = 0;
-};
-
-FormattedLines FormatAll(const detail::CsvLineFormatter& lines, int first, int last) {
-    FormattedLines result;
-    result.Bytes =
-        AllocateZeroed<char>(static_cast<std::size_t>(last - first + 1) * lines.LineRoom());
-    char* out = result.Bytes.get();
-    for (int slot = first; slot <= last; ++slot) out = lines.WriteLine(out, slot);
-    result.Size = static_cast<std::size_t>(out - result.Bytes.get());
-    return result;
-}
 
 // Formats the lines of records `first` to `last` chunk by chunk and writes each chunk as soon
 // as it is full.
@@ -57,35 +39,13 @@ void FormatAndWrite(const detail::CsvLineFormatter& lines, int first, int last,
     writer.Write({chunk.get(), static_cast<std::size_t>(out - chunk.get())});
 }
 
-// Writes the lines of records 1 to `last`. With many records, another thread formats the later
-// part into memory while this one formats and writes the first part; the later part follows.
+// Writes the lines of records 1 to `last`; many records on two threads.
 void WriteRecordLines(const detail::CsvLineFormatter& lines, int last, TextFileWriter& writer) {
     if (last < kRecordsForTwoThreads) {
         FormatAndWrite(lines, 1, last, writer);
-        return;
+    } else {
+        detail::WriteLinesOnTwoThreads(lines, last, writer);
     }
-    // This thread also writes its own part as it goes, but writing costs little beside the
-    // formatting (a tenth or so): both threads format about half.
-    const int split = last / 2;
-    FormattedLines laterHalf;
-    std::exception_ptr laterFailure;
-    std::jthread worker;
-    try {
-        worker = std::jthread([&] {
-            try {
-                laterHalf = FormatAll(lines, split + 1, last);
-            } catch (...) {
-                laterFailure = std::current_exception();
-            }
-        });
-    } catch (const std::system_error&) {
-        FormatAndWrite(lines, 1, last, writer);  // no second thread to be had
-        return;
-    }
-    FormatAndWrite(lines, 1, split, writer);
-    worker.join();
-    if (laterFailure) std::rethrow_exception(laterFailure);
-    writer.Write({laterHalf.Bytes.get(), laterHalf.Size});
 }
 
 }  // namespace

@@ -393,24 +393,29 @@ class FileSizeLimit {
     bool applied_ = false;
 };
 
+// Few records are written by one thread, many by two, which must both stop at the failure
+// (with more chunks of lines than the threads have buffers for them).
 TEST_F(CsvExportTest, Fault10WriteFailingHalfwayLeavesTheEarlierFileIntact) {
     const std::string output = folder_.File("highfreq.csv");
-    WriteFileBytes(output, "earlier export\r\n");
     RecordStore store(HighFreqProfile());
-    for (int slot = 1; slot <= 200; ++slot) {
+    for (int slot = 1; slot <= 12000; ++slot) {
         for (double& value : store.MutableValues(slot)) value = slot + 0.125;
     }
-
-    std::string status;
-    {
-        FileSizeLimit limit(4096);
-        ASSERT_TRUE(limit.Applied());
-        status = WriteCsvExport(HighFreqProfile(), store, 200, folder_.File("highfreq.sql"), ".");
+    for (const int records : {200, 12000}) {
+        SCOPED_TRACE(records);
+        WriteFileBytes(output, "earlier export\r\n");
+        std::string status;
+        {
+            FileSizeLimit limit(4096);
+            ASSERT_TRUE(limit.Applied());
+            status = WriteCsvExport(HighFreqProfile(), store, records, folder_.File("highfreq.sql"),
+                                    ".");
+        }
+        EXPECT_EQ(status, output + " could not be written: File too large");
+        EXPECT_EQ(ReadFileBytes(output), "earlier export\r\n");
+        EXPECT_EQ(folder_.Entries(), (std::set<std::string>{"highfreq.csv"}))
+            << "the temporary file is removed";
     }
-    EXPECT_EQ(status, output + " could not be written: File too large");
-    EXPECT_EQ(ReadFileBytes(output), "earlier export\r\n");
-    EXPECT_EQ(folder_.Entries(), (std::set<std::string>{"highfreq.csv"}))
-        << "the temporary file is removed";
 }
 
 TEST_F(CsvExportTest, Fault10TargetThatIsAFolderIsReportedAndKept) {
