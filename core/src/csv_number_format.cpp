@@ -99,15 +99,24 @@ char* WriteFixedDecimal(char* out, std::uint64_t mantissa, int decimals,
         std::memset(out, '0', 4);
         return WriteDigits(out + leadingZeros, mantissa, count);
     }
-    // All digits once, then each part moved into place with one fixed-size copy (the caller's
-    // room holds both: at most 14 whole digits before the separator, 16 characters after).
-    char digits[32];
-    WriteDigits(digits, mantissa, count);
+    // Straight into place, from the last digit back: digits written one or two bytes at a time
+    // and then read back as a block would wait for the writes to land first.
     const int wholeDigits = count - decimals;
-    std::memcpy(out, digits, 16);
-    char* fraction = WriteSeparator(out + wholeDigits, separator);
-    std::memcpy(fraction, digits + wholeDigits, 16);
-    return fraction + decimals;
+    char* const end = out + wholeDigits + separator.size() + decimals;
+    char* p = end;
+    int fractionDigits = decimals;
+    for (; fractionDigits >= 2; fractionDigits -= 2) {
+        p -= 2;
+        std::memcpy(p, kDigitPairs + static_cast<std::size_t>(mantissa % 100) * 2, 2);
+        mantissa /= 100;
+    }
+    if (fractionDigits == 1) {
+        *--p = static_cast<char>('0' + mantissa % 10);
+        mantissa /= 10;
+    }
+    WriteSeparator(p - separator.size(), separator);
+    WriteDigits(out, mantissa, wholeDigits);
+    return end;
 }
 
 // The value rounded to 15 significant digits, as "%.15G" would round it.
