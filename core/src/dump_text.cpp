@@ -12,7 +12,6 @@
 #include <limits>
 #include <new>
 #include <system_error>
-#include <utility>
 
 namespace kelvra {
 namespace {
@@ -31,8 +30,6 @@ class FileDescriptor {
     FileDescriptor(const FileDescriptor&) = delete;
     FileDescriptor& operator=(const FileDescriptor&) = delete;
     int Get() const { return fd_; }
-    // Hands the descriptor over to whoever closes it from now on.
-    int Release() { return std::exchange(fd_, -1); }
 
   private:
     int fd_;
@@ -71,7 +68,6 @@ std::size_t ReadAll(int fd, std::size_t sizeHint, LargeBuffer<char>& bytes) {
 
 DumpText::~DumpText() {
     if (mapping_ != nullptr) munmap(mapping_, mappedBytes_);
-    if (file_ >= 0) ::close(file_);
 }
 
 DumpText::FileIdentity DumpText::IdentityOf(const struct ::stat& info) {
@@ -98,7 +94,7 @@ std::shared_ptr<const DumpText> DumpText::ReadFile(const std::string& path) {
         text->error_ = kNotARegularFile;
         return text;
     }
-    FileDescriptor file(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
+    const FileDescriptor file(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
     if (file.Get() < 0) {
         text->error_ = ErrorText(errno);
         return text;
@@ -124,7 +120,7 @@ std::shared_ptr<const DumpText> DumpText::ReadFile(const std::string& path) {
             text->mapping_ = mapping;
             text->mappedBytes_ = size;
             text->identity_ = IdentityOf(info);
-            text->file_ = file.Release();
+            text->path_ = path;
             text->data_ = static_cast<const char*>(mapping);
             text->size_ = size;
             return text;
@@ -165,11 +161,11 @@ std::shared_ptr<const DumpText> DumpText::CopyOf(const DumpText& source) {
     text->data_ = text->bytes_.get();
     text->size_ = source.size_;
 
-    // The copy knows the file when the file is still what it was when it was mapped, and has
-    // been so for long enough that any later change moves its change time on.
+    // The copy knows the file when the path still names the file as it was when it was
+    // mapped, unchanged for long enough that any later change moves its change time on.
     struct stat info {};
     struct timespec now {};
-    if (source.identity_ && source.file_ >= 0 && ::fstat(source.file_, &info) == 0 &&
+    if (source.identity_ && ::stat(source.path_.c_str(), &info) == 0 &&
         IdentityOf(info) == *source.identity_ && ::clock_gettime(CLOCK_REALTIME, &now) == 0 &&
         now.tv_sec - info.st_ctim.tv_sec > kSettledSeconds) {
         text->identity_ = source.identity_;

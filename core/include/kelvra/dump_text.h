@@ -78,7 +78,7 @@ class DumpText {
     LargeBuffer<char> bytes_;  // the text when it is held in memory
     void* mapping_ = nullptr;  // the text when it is a mapping of the file
     std::size_t mappedBytes_ = 0;
-    int file_ = -1;  // the mapped file, open for CopyOf to see whether it changed
+    std::string path_;  // the mapped file's path, for CopyOf to see whether it changed
     // The file the text holds, for SameFileAs: set for a mapping and a copy that knows it.
     struct FileIdentity {
         std::uint64_t Device = 0;
