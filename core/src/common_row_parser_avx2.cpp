@@ -384,12 +384,11 @@ KELVRA_AVX2 bool ParseCommonRowAvx2(std::string_view text, std::size_t open,
             // its date.
             if (i + 1 < count && column + 1 < width &&
                 static_cast<std::size_t>(dateColumn) - column > 1) {
+                // A quoted text or NULL is no number of that form: the pair is refused and
+                // the value read on its own below.
                 const char* const firstEnd = base + offsets[i];
                 const char* const secondEnd = base + offsets[i + 1];
-                const char first = *p;
-                const char second = firstEnd[1];
-                if (*firstEnd == ',' && first != '\'' && first != 'N' && second != '\'' &&
-                    second != 'N' &&
+                if (*firstEnd == ',' &&
                     ReadTwoShortNumbers(pairConstants, p, firstEnd, firstEnd + 1, secondEnd,
                                         &values[column], &values[column + 1])) {
                     ++i;
