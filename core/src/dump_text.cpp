@@ -162,12 +162,13 @@ std::shared_ptr<const DumpText> DumpText::CopyOf(const DumpText& source) {
     text->size_ = source.size_;
 
     // The copy knows the file when the path still names the file as it was when it was
-    // mapped, unchanged for long enough that any later change moves its change time on.
+    // mapped, unchanged for long enough that any later change moves its times on. Both times
+    // count: some file systems (FAT) keep the creation time in place of the change time.
     struct stat info {};
     struct timespec now {};
     if (source.identity_ && ::stat(source.path_.c_str(), &info) == 0 &&
         IdentityOf(info) == *source.identity_ && ::clock_gettime(CLOCK_REALTIME, &now) == 0 &&
-        now.tv_sec - info.st_ctim.tv_sec > kSettledSeconds) {
+        now.tv_sec - std::max(info.st_mtim.tv_sec, info.st_ctim.tv_sec) > kSettledSeconds) {
         text->identity_ = source.identity_;
     }
     return text;

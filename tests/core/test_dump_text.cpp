@@ -144,8 +144,18 @@ TEST(DumpTextTest, CopyKnowsItsFileOnlyOnceTheFileHasSettled) {
     ASSERT_TRUE(fresh->IsMapped());
     EXPECT_FALSE(DumpText::CopyOf(*fresh)->SameFileAs(*DumpText::ReadFile(path)))
         << "written just now: it may change again within the same tick of its clock";
+    // A modification time later than the change time, as on FAT, where the change time is
+    // the creation time: the later of the two counts.
+    const std::string later = folder.File("later.sql");
+    WriteFileBytes(later, "INSERT INTO `EPS` VALUES (5,6);\n");
+    struct timespec now {};
+    ASSERT_EQ(::clock_gettime(CLOCK_REALTIME, &now), 0);
+    const struct timespec inAnHour[2] = {{0, UTIME_OMIT}, {now.tv_sec + 3600, 0}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, later.c_str(), inAnHour, 0), 0);
 
     std::this_thread::sleep_for(std::chrono::milliseconds(DumpText::kSettledSeconds * 1000 + 1200));
+    EXPECT_FALSE(
+        DumpText::CopyOf(*DumpText::ReadFile(later))->SameFileAs(*DumpText::ReadFile(later)));
     const auto settled = DumpText::ReadFile(path);
     const auto copy = DumpText::CopyOf(*settled);
     EXPECT_FALSE(copy->IsMapped());

@@ -40,9 +40,9 @@ class DumpText {
     // SameFileAs). Throws std::bad_alloc when there is no room.
     static std::shared_ptr<const DumpText> CopyOf(const DumpText& text);
 
-    // How long a file must have stood unchanged before its copy counts as the file. File
-    // systems keep times as coarse as 2 seconds (FAT): a file changed more recently may
-    // change again without any of its times moving on.
+    // How long a file must have stood unchanged (its modification and change times both that
+    // old) before its copy counts as the file. File systems keep times as coarse as 2 seconds
+    // (FAT): a file changed more recently may change again without any of its times moving on.
     static constexpr int kSettledSeconds = 3;
 
     DumpText() = default;
