@@ -23,7 +23,8 @@ struct Buffer {
     std::size_t Size = 0;
 };
 
-// What both threads share; every member is guarded by `Lock`.
+// What both threads share. `mutex_` guards which buffers are free, which chunks are formatted,
+// the next chunk to take and the stop; the rest is set once.
 class Relay {
   public:
     Relay(const CsvLineFormatter& lines, int last)
@@ -45,11 +46,7 @@ class Relay {
             std::unique_lock lock(mutex_);
             changed_.wait(lock, [this] { return stopped_ || NoChunkLeft() || !free_.empty(); });
             if (stopped_ || NoChunkLeft()) return;
-            const auto [chunk, buffer] = Take();
-            lock.unlock();
-            Format(chunk, *buffer);
-            lock.lock();
-            formatted_[static_cast<std::size_t>(chunk)] = buffer;
+            FormatNextChunk(lock);
             lock.unlock();
             changed_.notify_all();
         }
@@ -63,11 +60,7 @@ class Relay {
             changed_.wait(lock,
                           [&] { return IsFormatted(next) || (!NoChunkLeft() && !free_.empty()); });
             if (!IsFormatted(next)) {
-                const auto [chunk, buffer] = Take();
-                lock.unlock();
-                Format(chunk, *buffer);
-                lock.lock();
-                formatted_[static_cast<std::size_t>(chunk)] = buffer;
+                FormatNextChunk(lock);
                 continue;
             }
             Buffer* buffer = std::exchange(formatted_[static_cast<std::size_t>(next)], nullptr);
@@ -79,10 +72,9 @@ class Relay {
             lock.unlock();
             changed_.notify_all();
         }
-        Stop();
     }
 
-    // Lets the helper go, whatever is left.
+    // Lets the helper go, whatever is left to format.
     void Stop() {
         {
             const std::lock_guard lock(mutex_);
@@ -97,19 +89,20 @@ class Relay {
         return formatted_[static_cast<std::size_t>(chunk)] != nullptr;
     }
 
-    // The next chunk and a free buffer for it; there must be both.
-    std::pair<int, Buffer*> Take() {
+    // Takes the next chunk and a free buffer, which there must be, and formats the chunk into
+    // the buffer with `lock` let go meanwhile.
+    void FormatNextChunk(std::unique_lock<std::mutex>& lock) {
         Buffer* buffer = free_.back();
         free_.pop_back();
-        return {nextToTake_++, buffer};
-    }
-
-    void Format(int chunk, Buffer& buffer) const {
+        const int chunk = nextToTake_++;
+        lock.unlock();
         const int first = chunk * kRecordsPerChunk + 1;
         const int last = std::min(last_, first + kRecordsPerChunk - 1);
-        char* out = buffer.Bytes.get();
+        char* out = buffer->Bytes.get();
         for (int slot = first; slot <= last; ++slot) out = lines_.WriteLine(out, slot);
-        buffer.Size = static_cast<std::size_t>(out - buffer.Bytes.get());
+        buffer->Size = static_cast<std::size_t>(out - buffer->Bytes.get());
+        lock.lock();
+        formatted_[static_cast<std::size_t>(chunk)] = buffer;
     }
 
     const CsvLineFormatter& lines_;
@@ -135,6 +128,11 @@ void WriteLinesOnTwoThreads(const CsvLineFormatter& lines, int last, TextFileWri
     } catch (const std::system_error&) {
         // No second thread to be had: this one formats every chunk.
     }
+    // The helper is let go before it is waited for, however this thread leaves.
+    const struct StopOnExit {
+        Relay& Stopped;
+        ~StopOnExit() { Stopped.Stop(); }
+    } stopOnExit{relay};
     relay.WriteChunks(writer);
 }
 
