@@ -37,6 +37,11 @@ std::string_view ShownRowStart(std::string_view row) {
     return row.substr(0, cut);
 }
 
+// Whether row number `next` is `previous` + 1, which no number follows past the largest.
+bool FollowsOn(std::int64_t previous, std::int64_t next) {
+    return previous != std::numeric_limits<std::int64_t>::max() && next == previous + 1;
+}
+
 std::size_t DigitCount(std::int64_t number) {
     std::size_t digits = number < 0 ? 2 : 1;  // the minus sign counts
     for (std::uint64_t rest = number < 0 ? 0 - static_cast<std::uint64_t>(number)
@@ -93,7 +98,7 @@ void DumpListModel::AppendRow(std::int64_t rowNumber, std::string_view rowText) 
     const std::size_t length =
         std::min<std::size_t>(rowText.size(), std::numeric_limits<std::uint32_t>::max());
     const bool collecting = lines_.size() > static_cast<std::size_t>(shownLines_);
-    if (!collecting || rowNumber != collectedRowNumber_ + 1) {
+    if (!collecting || !FollowsOn(collectedRowNumber_, rowNumber)) {
         runs_.push_back(Run{lines_.size(), rowNumber, 0});
     }
     collectedRowNumber_ = rowNumber;
@@ -166,7 +171,7 @@ void DumpListModel::EndFile(std::shared_ptr<const DumpText> text) {
             longest = length;
             longestAt = static_cast<int>(kept);
         }
-        if (kept == first || rowNumber != lastKeptRowNumber + 1) {
+        if (kept == first || !FollowsOn(lastKeptRowNumber, rowNumber)) {
             runs_.push_back(Run{kept, rowNumber, 0});
         }
         lastKeptRowNumber = rowNumber;

@@ -7,6 +7,7 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <cstdint>
+#include <limits>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -200,25 +201,30 @@ class DumpListModelTest : public QObject {
         // jump in the numbers, and every row dropped between two kept ones, must count.
         DumpListModel model;
         Load(model, MakeDump({"1),", "2);"}));
-        const Dump dump = MakeDump({"7),", "8),", "x),", "10),", "11);"});
+        const Dump dump = MakeDump({"7),", "8),", "x),", "10),", "11),", "m),", "y);"});
         const Dump other = MakeDump({"9);"});
+        constexpr std::int64_t kLargest = std::numeric_limits<std::int64_t>::max();
         model.BeginFile();
         const std::vector<std::pair<std::int64_t, std::string_view>> rows{
-            {7, dump.Rows[0]}, {8, dump.Rows[1]},  {9, other.Rows[0]},
-            {3, dump.Rows[2]}, {10, dump.Rows[3]}, {11, dump.Rows[4]}};
-        for (const auto& [number, text] : rows) {
-            model.AppendRow(number, text);
-            model.SetRowFate(number, kelvra::RowFate::Stored, static_cast<int>(number));
+            {7, dump.Rows[0]},        {8, dump.Rows[1]},       {9, other.Rows[0]},
+            {3, dump.Rows[2]},        {10, dump.Rows[3]},      {11, dump.Rows[4]},
+            {kLargest, dump.Rows[5]}, {kLargest, dump.Rows[6]}};
+        for (std::size_t i = 0; i < rows.size(); ++i) {
+            model.AppendRow(rows[i].first, rows[i].second);
+            model.SetRowFate(rows[i].first, kelvra::RowFate::Stored, static_cast<int>(i) + 1);
         }
         model.EndFile(dump.Text);
-        QCOMPARE(Lines(model), (QStringList{"1 | 1),", "2 | 2);", "7 | 7),", "8 | 8),", "3 | x),",
-                                            "10 | 10),", "11 | 11);"}));
-        const std::vector<std::int64_t> numbers{1, 2, 7, 8, 3, 10, 11};
+        const QString largest = QString::number(kLargest);
+        QCOMPARE(Lines(model),
+                 (QStringList{"1 | 1),", "2 | 2);", "7 | 7),", "8 | 8),", "3 | x),", "10 | 10),",
+                              "11 | 11),", largest + " | m),", largest + " | y);"}));
+        const std::vector<std::int64_t> numbers{1, 2, 7, 8, 3, 10, 11, kLargest, kLargest};
+        const std::vector<int> storedSlots{0, 0, 1, 2, 4, 5, 6, 7, 8};  // row 9 was dropped
         for (int line = 0; line < model.rowCount(); ++line) {
             const DumpListModel::RowOutcome outcome = model.OutcomeOf(line);
             QCOMPARE(outcome.RowNumber, numbers[static_cast<std::size_t>(line)]);
             QCOMPARE(outcome.OfLastLoad, line >= 2);
-            if (line >= 2) QCOMPARE(outcome.Slot, static_cast<int>(outcome.RowNumber));
+            if (line >= 2) QCOMPARE(outcome.Slot, storedSlots[static_cast<std::size_t>(line)]);
         }
     }
 
