@@ -1,5 +1,5 @@
-// Fuzz target of the common-row readers: at every "(" of any input, the reader chosen for
-// this processor must give what the portable reader gives (whether it takes the row, where
+// Fuzz target of the common-row readers: at every "(" of any input, each fast reader that
+// this processor runs must give what the portable reader gives (whether it takes the row, where
 // the row and its date stand, every value bit for bit). The sanitizers catch reads past the
 // text.
 
@@ -21,13 +21,8 @@ void Require(bool condition) {
     if (!condition) std::abort();
 }
 
-}  // namespace
-
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    if (!kelvra::detail::HasAvx2()) return 0;
-    // A text of its own, exactly as long as the input, so that a read past it is caught.
-    const std::vector<char> bytes(data, data + size);
-    const std::string_view text(bytes.data(), bytes.size());
+// Compares `reader` with the portable reader at every "(" of `text`.
+void CompareWithPortable(kelvra::detail::RowReader reader, std::string_view text) {
     std::vector<double> portableValues(kWidth);
     std::vector<double> fastValues(kWidth);
     for (std::size_t open = text.find('('); open != std::string_view::npos;
@@ -36,8 +31,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         kelvra::detail::CommonRow fast;
         const bool portableTook = kelvra::detail::ParseCommonRowPortable(text, open, portableValues,
                                                                          kDateColumn, portable);
-        const bool fastTook =
-            kelvra::detail::ParseCommonRowAvx2(text, open, fastValues, kDateColumn, fast);
+        const bool fastTook = reader(text, open, fastValues, kDateColumn, fast);
         Require(portableTook == fastTook);
         if (!portableTook) continue;
         Require(portable.End == fast.End && portable.HasDate == fast.HasDate);
@@ -45,6 +39,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 (portable.DateStart == fast.DateStart && portable.DateEnd == fast.DateEnd));
         Require(std::memcmp(portableValues.data(), fastValues.data(), kWidth * sizeof(double)) ==
                 0);
+    }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    // A text of its own, exactly as long as the input, so that a read past it is caught.
+    const std::vector<char> bytes(data, data + size);
+    const std::string_view text(bytes.data(), bytes.size());
+    if (kelvra::detail::HasAvx2()) CompareWithPortable(kelvra::detail::ParseCommonRowAvx2, text);
+    if (kelvra::detail::HasAvx512()) {
+        CompareWithPortable(kelvra::detail::ParseCommonRowAvx512, text);
     }
     return 0;
 }

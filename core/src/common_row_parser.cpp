@@ -179,11 +179,11 @@ bool ParseCommonRowPortable(std::string_view text, std::size_t open, std::span<d
     }
 }
 
-using CommonRowReader = bool (*)(std::string_view, std::size_t, std::span<double>, int, CommonRow&);
-
 bool ParseCommonRow(std::string_view text, std::size_t open, std::span<double> values,
                     int dateColumn, CommonRow& row) {
-    static const CommonRowReader reader = HasAvx2() ? ParseCommonRowAvx2 : ParseCommonRowPortable;
+    static const RowReader reader = HasAvx512() ? ParseCommonRowAvx512
+                                    : HasAvx2() ? ParseCommonRowAvx2
+                                                : ParseCommonRowPortable;
     return reader(text, open, values, dateColumn, row);
 }
 

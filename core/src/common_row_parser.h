@@ -31,6 +31,10 @@ struct CommonRow {
 bool ParseCommonRow(std::string_view text, std::size_t open, std::span<double> values,
                     int dateColumn, CommonRow& row);
 
+// The form of all the readers below.
+using RowReader = bool (*)(std::string_view text, std::size_t open, std::span<double> values,
+                           int dateColumn, CommonRow& row);
+
 // The reader for every x86-64 processor (SSE2), and for other processors.
 bool ParseCommonRowPortable(std::string_view text, std::size_t open, std::span<double> values,
                             int dateColumn, CommonRow& row);
@@ -39,8 +43,16 @@ bool ParseCommonRowPortable(std::string_view text, std::size_t open, std::span<d
 bool ParseCommonRowAvx2(std::string_view text, std::size_t open, std::span<double> values,
                         int dateColumn, CommonRow& row);
 
+// The reader for x86-64 processors with AVX-512 (F, BW, DQ, VL, VBMI2) besides AVX2 and BMI2. Only
+// to be called when HasAvx512().
+bool ParseCommonRowAvx512(std::string_view text, std::size_t open, std::span<double> values,
+                          int dateColumn, CommonRow& row);
+
 // Whether this processor runs ParseCommonRowAvx2.
 bool HasAvx2();
+
+// Whether this processor runs ParseCommonRowAvx512.
+bool HasAvx512();
 
 // Steps that both readers take, for the values that are no short number.
 

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <ostream>
 #include <random>
 #include <string>
 #include <vector>
@@ -20,21 +21,22 @@ constexpr int kDateColumn = 1;
 struct Reading {
     bool Taken = false;
     CommonRow Row;
-    std::vector<double> Values = std::vector<double>(kWidth, -1.0);
+    std::vector<double> Values;
 };
 
-Reading Read(bool fast, const std::string& text, std::size_t open) {
+Reading Read(RowReader reader, const std::string& text, std::size_t open, int width) {
     Reading reading;
-    reading.Taken =
-        fast ? ParseCommonRowAvx2(text, open, reading.Values, kDateColumn, reading.Row)
-             : ParseCommonRowPortable(text, open, reading.Values, kDateColumn, reading.Row);
+    reading.Values.assign(static_cast<std::size_t>(width), -1.0);
+    reading.Taken = reader(text, open, reading.Values, kDateColumn, reading.Row);
     return reading;
 }
 
-// Compares the two readers on the row whose "(" is at `open`; names the row on a difference.
-void ExpectSameReading(const std::string& text, std::size_t open) {
-    const Reading portable = Read(false, text, open);
-    const Reading fast = Read(true, text, open);
+// Compares `reader` with the portable reader on the row whose "(" is at `open`; names the
+// row on a difference.
+void ExpectSameReading(RowReader reader, const std::string& text, std::size_t open,
+                       int width = kWidth) {
+    const Reading portable = Read(ParseCommonRowPortable, text, open, width);
+    const Reading fast = Read(reader, text, open, width);
     const std::string row = text.substr(open, 120);
     ASSERT_EQ(fast.Taken, portable.Taken) << row;
     if (!portable.Taken) return;
@@ -44,21 +46,40 @@ void ExpectSameReading(const std::string& text, std::size_t open) {
         EXPECT_EQ(fast.Row.DateStart, portable.Row.DateStart) << row;
         EXPECT_EQ(fast.Row.DateEnd, portable.Row.DateEnd) << row;
     }
-    for (int i = 0; i < kWidth; ++i) {
+    for (int i = 0; i < width; ++i) {
         EXPECT_EQ(std::memcmp(&fast.Values[i], &portable.Values[i], sizeof(double)), 0)
             << "value " << i << ": " << fast.Values[i] << " against " << portable.Values[i]
             << " in " << row;
     }
 }
 
-class CommonRowReadersTest : public ::testing::Test {
+struct FastReader {
+    const char* Name;
+    RowReader Reader;
+    bool (*Runs)();
+};
+
+void PrintTo(const FastReader& reader, std::ostream* out) {
+    *out << reader.Name;
+}
+
+const FastReader kFastReaders[] = {{"Avx2", ParseCommonRowAvx2, HasAvx2},
+                                   {"Avx512", ParseCommonRowAvx512, HasAvx512}};
+
+class CommonRowReadersTest : public ::testing::TestWithParam<FastReader> {
   protected:
     void SetUp() override {
-        if (!HasAvx2()) GTEST_SKIP() << "this processor runs the portable reader only";
+        if (!GetParam().Runs()) GTEST_SKIP() << "this processor does not run this reader";
+    }
+    void ExpectSameReading(const std::string& text, std::size_t open, int width = kWidth) {
+        kelvra::detail::ExpectSameReading(GetParam().Reader, text, open, width);
     }
 };
 
-TEST_F(CommonRowReadersTest, GiveTheSameReadingOfEachKindOfRow) {
+INSTANTIATE_TEST_SUITE_P(EachFastReader, CommonRowReadersTest, ::testing::ValuesIn(kFastReaders),
+                         [](const auto& info) { return std::string(info.param.Name); });
+
+TEST_P(CommonRowReadersTest, GiveTheSameReadingOfEachKindOfRow) {
     const std::string longText(300, 'x');
     const std::vector<std::string> rows = {
         "(1,'2017-08-30 12:00:00',-2,3.5,-0.25,.5,5.,-.5,-0,0.0,1234567,-7654321)",
@@ -87,6 +108,8 @@ TEST_F(CommonRowReadersTest, GiveTheSameReadingOfEachKindOfRow) {
         "(1,'d',inf,nan)",
         "(1,'d',3,4,5,6,7,8,9,10,11,12)",
         "(1,'d',3,4,5,6,7,8,9,10,11,12,13)",
+        "(1,'d',3,4,5,6,7,8,9)10,11,12)",
+        "(1,'d',3,4,5,6,7,8,9,10)11,12)",
         "(1)",
         "()",
         "(1,'d',2",
@@ -104,7 +127,7 @@ TEST_F(CommonRowReadersTest, GiveTheSameReadingOfEachKindOfRow) {
 // Rows of random pieces: numbers of every form, texts with escapes and separators, blanks,
 // line breaks and stray characters, so that values fall on every place of the blocks the
 // fast reader looks at.
-TEST_F(CommonRowReadersTest, GiveTheSameReadingOfRandomRows) {
+TEST_P(CommonRowReadersTest, GiveTheSameReadingOfRandomRows) {
     const std::vector<std::string> pieces = {"0",
                                              "7",
                                              "42",
@@ -148,6 +171,45 @@ TEST_F(CommonRowReadersTest, GiveTheSameReadingOfRandomRows) {
         text += ')';
         if (chance(random) < 70) text += ",(1,'d',2)" + std::string(chance(random) * 3, ' ');
         ExpectSameReading(text, open);
+        if (HasFailure()) return;
+    }
+}
+
+// Long runs of plain numbers, the bulk of real rows, which a reader may take several at a
+// time: numbers of every length up to 17 characters, with and without sign and ".", and now
+// and then another kind of value at any place of a run, or the row's end.
+TEST_P(CommonRowReadersTest, GiveTheSameReadingOfRunsOfNumbers) {
+    const std::vector<std::string> others = {"1e5",  "NULL", "'x,y'", "1.2.3", "-",  ".",
+                                             "",     "+5",   "--1",   "1-1",   " 1", "1 ",
+                                             "0x1F", "5e",   "'a)b'", "\n"};
+    std::mt19937 random(20170820);
+    std::uniform_int_distribution<int> chance(0, 99);
+    const auto number = [&] {
+        std::string text = chance(random) < 30 ? "-" : "";
+        const int digits = 1 + chance(random) % 16;
+        const int dotAt = chance(random) < 40 ? -1 : chance(random) % (digits + 1);
+        for (int d = 0; d < digits; ++d) {
+            if (d == dotAt) text += '.';
+            text += static_cast<char>('0' + chance(random) % 10);
+        }
+        if (dotAt == digits) text += '.';
+        return text;
+    };
+    constexpr int kRunWidth = 40;
+    for (int trial = 0; trial < 20000; ++trial) {
+        std::string text = "INSERT INTO `HighFreq` VALUES ";
+        const std::size_t open = text.size();
+        text += "(1,'2017-08-20 00:16:40'";
+        const int values = 2 + chance(random) % (kRunWidth - 1);
+        for (int v = 2; v < values; ++v) {
+            text += ',';
+            text += chance(random) < 4
+                        ? others[static_cast<std::size_t>(chance(random)) % others.size()]
+                        : number();
+        }
+        text += ')';
+        if (chance(random) < 70) text += ",(1,'d',2)" + std::string(chance(random) * 3, ' ');
+        ExpectSameReading(text, open, kRunWidth);
         if (HasFailure()) return;
     }
 }
