@@ -70,12 +70,17 @@ constexpr ScaleTable kScales = MakeScaleTable();
 // digits, W = M * 10^(16 - s - c) for the digits' value M < 10^c, so W / 2^(16 - s - c) =
 // M * 5^(16 - s - c) < 2^c * 5^16 < 2^53; and 10^(16 - P) <= 10^16 = 2^16 * 5^16. One division
 // then rounds correctly, which gives the double of the general reader.
+//
+// A number with an exponent ("e" or "E", a sign or none, and one or two digits) has W and P
+// of the digits before its "e"; its exponent is read on its own (ScaleByExponents).
 struct FourNumbers {
     __m512i Wholes;           // 64-bit elements 2j and 2j + 1: W of lane j
     __m512i Points;           // 64-bit elements 2j and 2j + 1: P of lane j
     std::uint64_t Negatives;  // bit 16j: lane j starts with "-"
     std::uint64_t Refused;    // any bit of lane j: lane j holds no number of the form
     std::uint64_t Closes;     // any bit of lane j: its number is followed by ")"
+    std::uint64_t Exponents;  // the bit of lane j's "e" or "E", if it has one
+    std::uint64_t Stops;      // the bit of the separator after lane j's number
 };
 
 // The numbers 0 to 63, as 16-bit offsets.
@@ -104,6 +109,8 @@ class Avx512Steps {
           minusChars_(_mm512_set1_epi8('-')),
           commaChars_(_mm512_set1_epi8(',')),
           closeChars_(_mm512_set1_epi8(')')),
+          caseBit_(_mm512_set1_epi8(0x20)),
+          exponentChars_(_mm512_set1_epi8('e')),
           ones_(_mm512_set1_epi8(1)),
           tensAndOnes_(_mm512_set1_epi16(0x010A)),
           hundredsAndOnes_(_mm512_set1_epi32(0x00010064)),
@@ -149,41 +156,119 @@ class Avx512Steps {
                                                 const std::uint16_t* ends, double* values,
                                                 bool& closesRow, std::size_t& refusedAt) const {
         // Only the last of the eight may close the row. The second four are not read when
-        // the first are refused.
-        const FourNumbers low =
-            ReadFour(first, base + ends[0] + 1, base + ends[1] + 1, base + ends[2] + 1);
-        const std::uint64_t lowRefused = low.Refused | low.Closes;
-        if (lowRefused != 0) {
-            refusedAt = LastLaneOf(lowRefused);
-            return false;
+        // the first are refused. Exponents are rare: four are read with them only when they
+        // are refused without.
+        FourNumbers low =
+            ReadFour<false>(first, base + ends[0] + 1, base + ends[1] + 1, base + ends[2] + 1);
+        if ((low.Refused | low.Closes) != 0) {
+            low = ReadFour<true>(first, base + ends[0] + 1, base + ends[1] + 1, base + ends[2] + 1);
+            const std::uint64_t refused = low.Refused | low.Closes;
+            if (refused != 0) {
+                refusedAt = LastLaneOf(refused);
+                return false;
+            }
         }
-        const FourNumbers high = ReadFour(base + ends[3] + 1, base + ends[4] + 1,
-                                          base + ends[5] + 1, base + ends[6] + 1);
-        const std::uint64_t highRefused = high.Refused | (high.Closes & ~(0xFFFFULL << 48));
-        if (highRefused != 0) {
-            refusedAt = 4 + LastLaneOf(highRefused);
-            return false;
+        constexpr std::uint64_t kLastLane = 0xFFFFULL << 48;
+        FourNumbers high = ReadFour<false>(base + ends[3] + 1, base + ends[4] + 1,
+                                           base + ends[5] + 1, base + ends[6] + 1);
+        if ((high.Refused | (high.Closes & ~kLastLane)) != 0) {
+            high = ReadFour<true>(base + ends[3] + 1, base + ends[4] + 1, base + ends[5] + 1,
+                                  base + ends[6] + 1);
+            const std::uint64_t refused = high.Refused | (high.Closes & ~kLastLane);
+            if (refused != 0) {
+                refusedAt = 4 + LastLaneOf(refused);
+                return false;
+            }
         }
         const __m512i wholes = _mm512_permutex2var_epi64(low.Wholes, evens_, high.Wholes);
         const __m512i points = _mm512_permutex2var_epi64(low.Points, evens_, high.Points);
         const auto negatives = static_cast<__mmask8>(_pext_u64(low.Negatives, kLaneFirst) |
                                                      (_pext_u64(high.Negatives, kLaneFirst) << 4));
+        double scaled[8];
+        unsigned scaledLanes = 0;
+        if ((low.Exponents | high.Exponents) != 0) {
+            const char* const starts[8] = {first,
+                                           base + ends[0] + 1,
+                                           base + ends[1] + 1,
+                                           base + ends[2] + 1,
+                                           base + ends[3] + 1,
+                                           base + ends[4] + 1,
+                                           base + ends[5] + 1,
+                                           base + ends[6] + 1};
+            if (!ScaleByExponents(low, high, starts, wholes, points, negatives, scaled, scaledLanes,
+                                  refusedAt)) {
+                return false;
+            }
+        }
         __m512d scales = _mm512_permutex2var_pd(lowScales_, points, highScales_);
         // The sign on the divisor: the quotient rounds as with the plain power, then turns.
         scales = _mm512_mask_xor_pd(scales, negatives, scales, signBit_);
         _mm512_storeu_pd(values, _mm512_div_pd(_mm512_cvtepi64_pd(wholes), scales));
+        for (unsigned lanes = scaledLanes; lanes != 0; lanes &= lanes - 1) {
+            const int lane = std::countr_zero(lanes);
+            values[lane] = scaled[lane];
+        }
         closesRow = high.Closes != 0;
         return true;
     }
 
   private:
+    // The values of the numbers with an exponent among the eight that start at `starts`, as
+    // the bits of `scaledLanes` and in `scaled`. Gives false, with the lane in `refusedAt`,
+    // when an exponent is not of the form or takes the number out of reach of one rounding.
+    __attribute__((always_inline)) static bool ScaleByExponents(
+        const FourNumbers& low, const FourNumbers& high, const char* const starts[8],
+        __m512i wholeVector, __m512i pointVector, unsigned negatives, double* scaled,
+        unsigned& scaledLanes, std::size_t& refusedAt) {
+        alignas(64) std::int64_t wholes[8];
+        alignas(64) std::int64_t points[8];
+        _mm512_store_si512(wholes, wholeVector);
+        _mm512_store_si512(points, pointVector);
+        // Bit 15 of each lane with an "e", then one bit for each of the eight lanes.
+        const auto marked = [](std::uint64_t marks) {
+            return _pext_u64(marks + (kLaneLast - kLaneFirst), kLaneLast);
+        };
+        for (auto lanes =
+                 static_cast<unsigned>(marked(low.Exponents) | (marked(high.Exponents) << 4));
+             lanes != 0; lanes &= lanes - 1) {
+            const auto lane = static_cast<std::size_t>(std::countr_zero(lanes));
+            const FourNumbers& four = lane < 4 ? low : high;
+            const unsigned shift = 16 * (lane % 4);
+            const auto mark = static_cast<std::uint16_t>(four.Exponents >> shift);
+            const char* q = starts[lane] + std::countr_zero(mark) + 1;
+            const char* const stop =
+                starts[lane] + std::countr_zero(static_cast<std::uint16_t>(four.Stops >> shift));
+            const bool negativeExponent = *q == '-';
+            if (*q == '-' || *q == '+') ++q;
+            const std::ptrdiff_t digits = stop - q;
+            const bool wellFormed =
+                (digits == 1 && IsDigit(q[0])) || (digits == 2 && IsDigit(q[0]) && IsDigit(q[1]));
+            const int exponent = !wellFormed   ? 0
+                                 : digits == 1 ? q[0] - '0'
+                                               : (q[0] - '0') * 10 + (q[1] - '0');
+            const int scale =
+                (negativeExponent ? -exponent : exponent) + static_cast<int>(points[lane]) - 16;
+            if (!wellFormed || scale < -22 || scale > 22) {
+                refusedAt = lane;
+                return false;
+            }
+            const double magnitude =
+                static_cast<double>(wholes[lane]) * kTimes[22 + scale] / kOver[22 + scale];
+            scaled[lane] = (negatives >> lane & 1) != 0 ? -magnitude : magnitude;
+            scaledLanes |= 1u << lane;
+        }
+        return true;
+    }
+
     // The last lane, 0 to 3, with a bit set in `bits` (not 0).
     static std::size_t LastLaneOf(std::uint64_t bits) {
         return static_cast<std::size_t>(63 - std::countl_zero(bits)) / 16;
     }
 
     // Reads the numbers that start at the four pointers, each "[-]digits[.digits]" of at most
-    // 15 characters followed by "," or ")". Each pointer must have 16 readable characters.
+    // 15 characters followed by "," or ")", and with kExponents an exponent after the digits
+    // too. Each pointer must have 16 readable characters.
+    template <bool kExponents>
     __attribute__((always_inline)) FourNumbers ReadFour(const char* first, const char* second,
                                                         const char* third,
                                                         const char* fourth) const {
@@ -201,6 +286,9 @@ class Avx512Steps {
         const std::uint64_t minuses = _mm512_cmpeq_epi8_mask(text, minusChars_);
         const std::uint64_t commas = _mm512_cmpeq_epi8_mask(text, commaChars_);
         const std::uint64_t closes = _mm512_cmpeq_epi8_mask(text, closeChars_);
+        const std::uint64_t exponentMarks =
+            kExponents ? _mm512_cmpeq_epi8_mask(_mm512_or_si512(text, caseBit_), exponentChars_)
+                       : 0;
 
         // A lane's number is what stands before its first separator. The last bit of each
         // lane counts as a stop too, so that no lane is empty of stops and the subtraction
@@ -210,14 +298,19 @@ class Avx512Steps {
         const std::uint64_t ends = number + kLaneFirst;  // the first stop of each lane
         // A lane's first character is a separator when its number is empty, so never "-".
         const std::uint64_t sign = minuses & kLaneFirst;
-        const std::uint64_t dot = dots & number;
-        const std::uint64_t digitsOfNumber = digits & number;
+        // The digits before the first "e" (or the separator): W's part of the number.
+        const std::uint64_t marks = exponentMarks & number;
+        const std::uint64_t marksAndLast = marks | kLaneLast;
+        const std::uint64_t mantissa = (marksAndLast - kLaneFirst) & ~marksAndLast & number;
+        const std::uint64_t dot = dots & mantissa;
+        const std::uint64_t digitsOfNumber = digits & mantissa;
         // With the last bit of each lane set, subtracting 1 from each lane clears the lowest
-        // "." of that lane alone; another one left means two.
+        // "." (or "e") of that lane alone; another one left means two.
         const std::uint64_t dotsAndLast = dot | kLaneLast;
         const std::uint64_t refused =
-            (number & ~(digits | dots | sign)) | (ends & ~(commas | closes)) |
+            (mantissa & ~(digits | dots | sign)) | (ends & ~(commas | closes)) |
             (dotsAndLast & (dotsAndLast - kLaneFirst) & ~kLaneLast) |
+            (marksAndLast & (marksAndLast - kLaneFirst) & ~kLaneLast) |
             (~(digitsOfNumber + (kLaneLast - kLaneFirst)) & kLaneLast);  // no digit at all
 
         // From its "." to bit 14 of a lane; bit 15 alone in a lane with no ".". The digits
@@ -236,11 +329,11 @@ class Avx512Steps {
         const __m512i wholes = _mm512_add_epi64(_mm512_mul_epu32(octets, hundredMillions_),
                                                 _mm512_srli_epi64(octets, 32));
         // P: the characters of each lane before its "." (or its end), counted 8 at a time.
-        const __m512i eights = _mm512_sad_epu8(_mm512_maskz_mov_epi8(number & ~fromDot, ones_),
+        const __m512i eights = _mm512_sad_epu8(_mm512_maskz_mov_epi8(mantissa & ~fromDot, ones_),
                                                _mm512_setzero_si512());
         const __m512i points =
             _mm512_add_epi64(eights, _mm512_shuffle_epi32(eights, _MM_PERM_BADC));
-        return {wholes, points, sign, refused, ends & closes};
+        return {wholes, points, sign, refused, ends & closes, marks, ends};
     }
 
     __m512i zeroChars_;
@@ -249,6 +342,8 @@ class Avx512Steps {
     __m512i minusChars_;
     __m512i commaChars_;
     __m512i closeChars_;
+    __m512i caseBit_;  // "E" | caseBit_ == "e"
+    __m512i exponentChars_;
     __m512i ones_;
     __m512i tensAndOnes_;
     __m512i hundredsAndOnes_;
