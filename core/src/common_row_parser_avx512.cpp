@@ -1,9 +1,8 @@
-// The common-row reader for processors with AVX-512 (F, BW, DQ, VL, VBMI2), chosen at run time
-// (common_row_parser.cpp). It is the AVX2 reader (common_row_parser_x86.h) with one more
-// step: eight neighbouring numbers are read at once, four in each 64-byte register, one in
-// each of its 16-byte lanes. All the bookkeeping that the AVX2 reader does for each number
-// (its length, sign, "." and digit count) is done here on 64-bit masks of the characters,
-// four numbers at a time.
+// The common-row reader for processors with AVX-512 (F, BW, DQ, VL, VBMI2, BITALG), chosen at run
+// time (common_row_parser.cpp). It is the AVX2 reader (common_row_parser_x86.h) with one more step:
+// eight neighbouring numbers are read at once, four in each 64-byte register, one in each of its
+// 16-byte lanes. All the bookkeeping that the AVX2 reader does for each number (its length, sign,
+// "." and digit count) is done here on 64-bit masks of the characters, four numbers at a time.
 
 #include "common_row_parser.h"
 
@@ -26,13 +25,14 @@
 #endif
 // Everything up to the pop below is compiled for this instruction set.
 #if defined(__clang__)
-#pragma clang attribute push(                                                            \
-    __attribute__((                                                                      \
-        target("avx512f,avx512bw,avx512dq,avx512vl,avx512vbmi2,avx2,bmi,bmi2,popcnt"))), \
+#pragma clang attribute push(                                                                  \
+    __attribute__((target(                                                                     \
+        "avx512f,avx512bw,avx512dq,avx512vl,avx512vbmi2,avx512bitalg,avx2,bmi,bmi2,popcnt"))), \
     apply_to = function)
 #else
 #pragma GCC push_options
-#pragma GCC target("avx512f,avx512bw,avx512dq,avx512vl,avx512vbmi2,avx2,bmi,bmi2,popcnt")
+#pragma GCC target( \
+    "avx512f,avx512bw,avx512dq,avx512vl,avx512vbmi2,avx512bitalg,avx2,bmi,bmi2,popcnt")
 #endif
 
 namespace kelvra::detail {
@@ -75,7 +75,7 @@ constexpr ScaleTable kScales = MakeScaleTable();
 // of the digits before its "e"; its exponent is read on its own (ScaleByExponents).
 struct FourNumbers {
     __m512i Wholes;           // 64-bit elements 2j and 2j + 1: W of lane j
-    __m512i Points;           // 64-bit elements 2j and 2j + 1: P of lane j
+    std::uint64_t Points;     // lane j has P bits set
     std::uint64_t Negatives;  // bit 16j: lane j starts with "-"
     std::uint64_t Refused;    // any bit of lane j: lane j holds no number of the form
     std::uint64_t Closes;     // any bit of lane j: its number is followed by ")"
@@ -99,7 +99,7 @@ constexpr OffsetTable kOffsets = MakeOffsetTable();
 // once for each row, it keeps its constants in registers.
 class Avx512Steps {
   public:
-    static constexpr int kBlocks = 8;
+    static constexpr int kBlocks = 4;
     static constexpr std::size_t kRun = 8;
 
     __attribute__((always_inline)) Avx512Steps()
@@ -111,7 +111,6 @@ class Avx512Steps {
           closeChars_(_mm512_set1_epi8(')')),
           caseBit_(_mm512_set1_epi8(0x20)),
           exponentChars_(_mm512_set1_epi8('e')),
-          ones_(_mm512_set1_epi8(1)),
           tensAndOnes_(_mm512_set1_epi16(0x010A)),
           hundredsAndOnes_(_mm512_set1_epi32(0x00010064)),
           tenThousandsAndOnes_(_mm512_set1_epi32(0x00012710)),
@@ -125,7 +124,7 @@ class Avx512Steps {
         // Keeps the compiler from making them again for each use.
         asm(""
             : "+v"(zeroChars_), "+v"(nines_), "+v"(dotChars_), "+v"(minusChars_), "+v"(commaChars_),
-              "+v"(closeChars_), "+v"(ones_), "+v"(tensAndOnes_), "+v"(hundredsAndOnes_));
+              "+v"(closeChars_), "+v"(tensAndOnes_), "+v"(hundredsAndOnes_));
         asm(""
             : "+v"(tenThousandsAndOnes_), "+v"(hundredMillions_), "+v"(evens_), "+v"(firstOffsets_),
               "+v"(secondOffsets_), "+v"(lowScales_), "+v"(highScales_), "+v"(signBit_));
@@ -181,7 +180,10 @@ class Avx512Steps {
             }
         }
         const __m512i wholes = _mm512_permutex2var_epi64(low.Wholes, evens_, high.Wholes);
-        const __m512i points = _mm512_permutex2var_epi64(low.Points, evens_, high.Points);
+        // P: the bits of each 16-bit lane counted, then widened to 64 bits each.
+        const __m512i points = _mm512_cvtepu16_epi64(
+            _mm_popcnt_epi16(_mm_insert_epi64(_mm_cvtsi64_si128(static_cast<long long>(low.Points)),
+                                              static_cast<long long>(high.Points), 1)));
         const auto negatives = static_cast<__mmask8>(_pext_u64(low.Negatives, kLaneFirst) |
                                                      (_pext_u64(high.Negatives, kLaneFirst) << 4));
         double scaled[8];
@@ -328,12 +330,8 @@ class Avx512Steps {
             _mm512_madd_epi16(_mm512_packus_epi32(quads, quads), tenThousandsAndOnes_);
         const __m512i wholes = _mm512_add_epi64(_mm512_mul_epu32(octets, hundredMillions_),
                                                 _mm512_srli_epi64(octets, 32));
-        // P: the characters of each lane before its "." (or its end), counted 8 at a time.
-        const __m512i eights = _mm512_sad_epu8(_mm512_maskz_mov_epi8(mantissa & ~fromDot, ones_),
-                                               _mm512_setzero_si512());
-        const __m512i points =
-            _mm512_add_epi64(eights, _mm512_shuffle_epi32(eights, _MM_PERM_BADC));
-        return {wholes, points, sign, refused, ends & closes, marks, ends};
+        // P: the characters of each lane before its "." (or its end).
+        return {wholes, mantissa & ~fromDot, sign, refused, ends & closes, marks, ends};
     }
 
     __m512i zeroChars_;
@@ -344,7 +342,6 @@ class Avx512Steps {
     __m512i closeChars_;
     __m512i caseBit_;  // "E" | caseBit_ == "e"
     __m512i exponentChars_;
-    __m512i ones_;
     __m512i tensAndOnes_;
     __m512i hundredsAndOnes_;
     __m512i tenThousandsAndOnes_;
@@ -380,7 +377,7 @@ bool HasAvx512() {
     __builtin_cpu_init();
     return HasAvx2() && __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
            __builtin_cpu_supports("avx512dq") && __builtin_cpu_supports("avx512vl") &&
-           __builtin_cpu_supports("avx512vbmi2");
+           __builtin_cpu_supports("avx512vbmi2") && __builtin_cpu_supports("avx512bitalg");
 }
 
 }  // namespace kelvra::detail
