@@ -179,6 +179,27 @@ bool ParseCommonRowPortable(std::string_view text, std::size_t open, std::span<d
     }
 }
 
+#if !(defined(__x86_64__) && defined(__GNUC__))
+// No x86 readers here: the portable one stands in for them.
+bool ParseCommonRowAvx2(std::string_view text, std::size_t open, std::span<double> values,
+                        int dateColumn, CommonRow& row) {
+    return ParseCommonRowPortable(text, open, values, dateColumn, row);
+}
+
+bool ParseCommonRowAvx512(std::string_view text, std::size_t open, std::span<double> values,
+                          int dateColumn, CommonRow& row) {
+    return ParseCommonRowPortable(text, open, values, dateColumn, row);
+}
+
+bool HasAvx2() {
+    return false;
+}
+
+bool HasAvx512() {
+    return false;
+}
+#endif
+
 bool ParseCommonRow(std::string_view text, std::size_t open, std::span<double> values,
                     int dateColumn, CommonRow& row) {
     static const RowReader reader = HasAvx512() ? ParseCommonRowAvx512

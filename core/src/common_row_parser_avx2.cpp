@@ -64,19 +64,4 @@ bool HasAvx2() {
 
 }  // namespace kelvra::detail
 
-#else
-
-namespace kelvra::detail {
-
-bool ParseCommonRowAvx2(std::string_view text, std::size_t open, std::span<double> values,
-                        int dateColumn, CommonRow& row) {
-    return ParseCommonRowPortable(text, open, values, dateColumn, row);
-}
-
-bool HasAvx2() {
-    return false;
-}
-
-}  // namespace kelvra::detail
-
 #endif

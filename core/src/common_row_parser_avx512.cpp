@@ -382,19 +382,4 @@ bool HasAvx512() {
 
 }  // namespace kelvra::detail
 
-#else
-
-namespace kelvra::detail {
-
-bool ParseCommonRowAvx512(std::string_view text, std::size_t open, std::span<double> values,
-                          int dateColumn, CommonRow& row) {
-    return ParseCommonRowPortable(text, open, values, dateColumn, row);
-}
-
-bool HasAvx512() {
-    return false;
-}
-
-}  // namespace kelvra::detail
-
 #endif
