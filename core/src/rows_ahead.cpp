@@ -92,6 +92,7 @@ AheadResult ReadRowsAhead(const TelemetryProfile& profile, RecordStore& store,
         std::int64_t wanted = 0;  // wanted rows so far
         std::size_t p = start;
         TextReleaser releaser(releasable, start);
+        std::optional<std::string_view> previousDay;
         for (;;) {
             releaser.PassedTo(p);
             if (stop.stop_requested()) {  // the rows so far, to go on from this one
@@ -126,8 +127,11 @@ AheadResult ReadRowsAhead(const TelemetryProfile& profile, RecordStore& store,
                 row.DateLength = static_cast<std::uint32_t>(common.DateEnd - common.DateStart);
                 datePiece = text.substr(common.DateStart, row.DateLength);
             }
+            const std::string_view day = DayOf(datePiece);
+            row.SameDayAsBefore = previousDay == day;
+            previousDay = day;
             if (!allDays) {
-                row.Wanted = row.HasDate && DayOf(datePiece) == dayFilter;
+                row.Wanted = row.HasDate && day == dayFilter;
             } else if (profile.RowFilter) {
                 const auto index = static_cast<std::size_t>(profile.RowFilter->ValueIndex);
                 row.Wanted = index >= width || profile.RowFilter->Accepts(values[index]);

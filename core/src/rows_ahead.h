@@ -48,6 +48,9 @@ struct AheadRow {
     std::uint32_t DateLength = 0;
     bool HasDate = false;
     bool Wanted = false;  // the day filter, or the profile's RowFilter, keeps it
+    // Its day text (the 10 characters after the date's quote) is that of the row before; false
+    // for the first row read ahead.
+    bool SameDayAsBefore = false;
 };
 
 // What a read ahead found.

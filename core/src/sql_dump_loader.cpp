@@ -262,6 +262,10 @@ class StatementParser {
         }
         const auto width = static_cast<std::size_t>(store_.RecordWidth());
         std::size_t kept = 0;  // wanted rows whose values the result holds
+        // A row of the same day as the row before hands on that row's day text: the same
+        // characters, already read on this core, where its own would come from memory (the
+        // second thread read them).
+        std::string_view previousDay;
         for (const detail::AheadRow& ahead_row : result.Rows) {
             ++summary.RowsRead;
             const std::string_view datePiece =
@@ -269,9 +273,10 @@ class StatementParser {
             ParsedRow row;
             row.HasDate = ahead_row.HasDate;
             if (row.HasDate) row.DatePiece = datePiece;
+            const std::string_view day = ahead_row.SameDayAsBefore ? previousDay : DayText(row);
+            previousDay = day;
             listener_.OnRowRead(summary.RowsRead,
-                                text_.substr(ahead_row.TextStart, ahead_row.TextLength),
-                                DayText(row));
+                                text_.substr(ahead_row.TextStart, ahead_row.TextLength), day);
             RowFate fate = allDays_ ? RowFate::LeftOutByRowFilter : RowFate::OtherDay;
             if (ahead_row.Wanted) {
                 if (stored_ >= store_.Capacity()) {
