@@ -1,8 +1,11 @@
-// The common-row reader for processors with AVX-512 (F, BW, DQ, VL, VBMI2, BITALG), chosen at run
-// time (common_row_parser.cpp). It is the AVX2 reader (common_row_parser_x86.h) with one more step:
-// eight neighbouring numbers are read at once, four in each 64-byte register, one in each of its
-// 16-byte lanes. All the bookkeeping that the AVX2 reader does for each number (its length, sign,
-// "." and digit count) is done here on 64-bit masks of the characters, four numbers at a time.
+// The common-row reader for processors with AVX-512 (F, BW, DQ, VL, VBMI2, BITALG), chosen at
+// run time (common_row_parser.cpp). It is the AVX2 reader (common_row_parser_x86.h) with two
+// more steps:
+//  - the separators' offsets are compressed into place, 32 characters at a time;
+//  - eight neighbouring numbers are read at once, four in each 64-byte register, one in each
+//    of its 16-byte lanes. All the bookkeeping that the AVX2 reader does for each number (its
+//    length, sign, "." and digit count) is done on 64-bit masks of the characters, four
+//    numbers at a time, and one division makes all eight doubles.
 
 #include "common_row_parser.h"
 

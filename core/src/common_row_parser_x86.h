@@ -1,6 +1,6 @@
 // The x86 common-row reader: its loop and its number readers, written once and compiled once
-// for each instruction set. A file that includes it sets the instruction set with
-// "#pragma GCC target", opens a namespace of its own, and includes it there, after
+// for each instruction set. A file that includes it sets the instruction set with a target
+// pragma (GCC's or clang's), opens a namespace of its own, and includes it there, after
 // <immintrin.h>, <array>, <bit>, <cstdint>, <cstring>, "common_row_parser.h" and
 // "number_scan.h" (common_row_parser_avx2.cpp, common_row_parser_avx512.cpp).
 //
