@@ -157,13 +157,20 @@ class Avx512Steps {
     __attribute__((always_inline)) bool ReadRun(const char* first, const char* base,
                                                 const std::uint16_t* ends, double* values,
                                                 bool& closesRow, std::size_t& refusedAt) const {
+        const char* const starts[8] = {first,
+                                       base + ends[0] + 1,
+                                       base + ends[1] + 1,
+                                       base + ends[2] + 1,
+                                       base + ends[3] + 1,
+                                       base + ends[4] + 1,
+                                       base + ends[5] + 1,
+                                       base + ends[6] + 1};
         // Only the last of the eight may close the row. The second four are not read when
         // the first are refused. Exponents are rare: four are read with them only when they
         // are refused without.
-        FourNumbers low =
-            ReadFour<false>(first, base + ends[0] + 1, base + ends[1] + 1, base + ends[2] + 1);
+        FourNumbers low = ReadFour<false>(starts);
         if ((low.Refused | low.Closes) != 0) {
-            low = ReadFour<true>(first, base + ends[0] + 1, base + ends[1] + 1, base + ends[2] + 1);
+            low = ReadFour<true>(starts);
             const std::uint64_t refused = low.Refused | low.Closes;
             if (refused != 0) {
                 refusedAt = LastLaneOf(refused);
@@ -171,11 +178,9 @@ class Avx512Steps {
             }
         }
         constexpr std::uint64_t kLastLane = 0xFFFFULL << 48;
-        FourNumbers high = ReadFour<false>(base + ends[3] + 1, base + ends[4] + 1,
-                                           base + ends[5] + 1, base + ends[6] + 1);
+        FourNumbers high = ReadFour<false>(starts + 4);
         if ((high.Refused | (high.Closes & ~kLastLane)) != 0) {
-            high = ReadFour<true>(base + ends[3] + 1, base + ends[4] + 1, base + ends[5] + 1,
-                                  base + ends[6] + 1);
+            high = ReadFour<true>(starts + 4);
             const std::uint64_t refused = high.Refused | (high.Closes & ~kLastLane);
             if (refused != 0) {
                 refusedAt = 4 + LastLaneOf(refused);
@@ -191,19 +196,10 @@ class Avx512Steps {
                                                      (_pext_u64(high.Negatives, kLaneFirst) << 4));
         double scaled[8];
         unsigned scaledLanes = 0;
-        if ((low.Exponents | high.Exponents) != 0) {
-            const char* const starts[8] = {first,
-                                           base + ends[0] + 1,
-                                           base + ends[1] + 1,
-                                           base + ends[2] + 1,
-                                           base + ends[3] + 1,
-                                           base + ends[4] + 1,
-                                           base + ends[5] + 1,
-                                           base + ends[6] + 1};
-            if (!ScaleByExponents(low, high, starts, wholes, points, negatives, scaled, scaledLanes,
-                                  refusedAt)) {
-                return false;
-            }
+        if ((low.Exponents | high.Exponents) != 0 &&
+            !ScaleByExponents(low, high, starts, wholes, points, negatives, scaled, scaledLanes,
+                              refusedAt)) {
+            return false;
         }
         __m512d scales = _mm512_permutex2var_pd(lowScales_, points, highScales_);
         // The sign on the divisor: the quotient rounds as with the plain power, then turns.
@@ -270,21 +266,20 @@ class Avx512Steps {
         return static_cast<std::size_t>(63 - std::countl_zero(bits)) / 16;
     }
 
-    // Reads the numbers that start at the four pointers, each "[-]digits[.digits]" of at most
-    // 15 characters followed by "," or ")", and with kExponents an exponent after the digits
-    // too. Each pointer must have 16 readable characters.
+    // Reads the numbers that start at starts[0] to starts[3], each "[-]digits[.digits]" of at
+    // most 15 characters followed by "," or ")", and with kExponents an exponent after the
+    // digits too. Each start must have 16 readable characters.
     template <bool kExponents>
-    __attribute__((always_inline)) FourNumbers ReadFour(const char* first, const char* second,
-                                                        const char* third,
-                                                        const char* fourth) const {
+    __attribute__((always_inline)) FourNumbers ReadFour(const char* const* starts) const {
         __m512i text =
-            _mm512_castsi128_si512(_mm_loadu_si128(reinterpret_cast<const __m128i*>(first)));
-        text =
-            _mm512_inserti32x4(text, _mm_loadu_si128(reinterpret_cast<const __m128i*>(second)), 1);
-        text =
-            _mm512_inserti32x4(text, _mm_loadu_si128(reinterpret_cast<const __m128i*>(third)), 2);
-        text =
-            _mm512_inserti32x4(text, _mm_loadu_si128(reinterpret_cast<const __m128i*>(fourth)), 3);
+            _mm512_castsi128_si512(_mm_loadu_si128(reinterpret_cast<const __m128i*>(starts[0])));
+        // The lane of an insert is an immediate: one line each.
+        text = _mm512_inserti32x4(text,
+                                  _mm_loadu_si128(reinterpret_cast<const __m128i*>(starts[1])), 1);
+        text = _mm512_inserti32x4(text,
+                                  _mm_loadu_si128(reinterpret_cast<const __m128i*>(starts[2])), 2);
+        text = _mm512_inserti32x4(text,
+                                  _mm_loadu_si128(reinterpret_cast<const __m128i*>(starts[3])), 3);
         const __m512i numbers = _mm512_sub_epi8(text, zeroChars_);
         const std::uint64_t digits = _mm512_cmple_epu8_mask(numbers, nines_);
         const std::uint64_t dots = _mm512_cmpeq_epi8_mask(text, dotChars_);
