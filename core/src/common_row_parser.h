@@ -43,8 +43,8 @@ bool ParseCommonRowPortable(std::string_view text, std::size_t open, std::span<d
 bool ParseCommonRowAvx2(std::string_view text, std::size_t open, std::span<double> values,
                         int dateColumn, CommonRow& row);
 
-// The reader for x86-64 processors with AVX-512 (F, BW, DQ, VL, VBMI2, BITALG) besides AVX2 and BMI2. Only
-// to be called when HasAvx512().
+// The reader for x86-64 processors with AVX-512 (F, BW, DQ, VL, VBMI2, BITALG) besides AVX2
+// and BMI2. Only to be called when HasAvx512().
 bool ParseCommonRowAvx512(std::string_view text, std::size_t open, std::span<double> values,
                           int dateColumn, CommonRow& row);
 

@@ -236,25 +236,16 @@ class Avx512Steps {
             const FourNumbers& four = lane < 4 ? low : high;
             const unsigned shift = 16 * (lane % 4);
             const auto mark = static_cast<std::uint16_t>(four.Exponents >> shift);
-            const char* q = starts[lane] + std::countr_zero(mark) + 1;
             const char* const stop =
                 starts[lane] + std::countr_zero(static_cast<std::uint16_t>(four.Stops >> shift));
-            const bool negativeExponent = *q == '-';
-            if (*q == '-' || *q == '+') ++q;
-            const std::ptrdiff_t digits = stop - q;
-            const bool wellFormed =
-                (digits == 1 && IsDigit(q[0])) || (digits == 2 && IsDigit(q[0]) && IsDigit(q[1]));
-            const int exponent = !wellFormed   ? 0
-                                 : digits == 1 ? q[0] - '0'
-                                               : (q[0] - '0') * 10 + (q[1] - '0');
-            const int scale =
-                (negativeExponent ? -exponent : exponent) + static_cast<int>(points[lane]) - 16;
-            if (!wellFormed || scale < -22 || scale > 22) {
+            int exponent = 0;
+            double magnitude = 0.0;
+            if (!ReadExponent(starts[lane] + std::countr_zero(mark) + 1, stop, exponent) ||
+                !ScaleByPowerOfTen(wholes[lane], exponent + static_cast<int>(points[lane]) - 16,
+                                   magnitude)) {
                 refusedAt = lane;
                 return false;
             }
-            const double magnitude =
-                static_cast<double>(wholes[lane]) * kTimes[22 + scale] / kOver[22 + scale];
             scaled[lane] = (negatives >> lane & 1) != 0 ? -magnitude : magnitude;
             scaledLanes |= 1u << lane;
         }

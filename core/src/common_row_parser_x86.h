@@ -85,45 +85,27 @@ constexpr std::array<double, 45> MakeScale(bool times) {
 constexpr auto kTimes = MakeScale(true);
 constexpr auto kOver = MakeScale(false);
 
-// The positions of "," and ")" among the 64 characters from `p`, as bits.
-inline std::uint64_t SeparatorBits(const char* p) {
-    const __m256i comma = _mm256_set1_epi8(',');
-    const __m256i close = _mm256_set1_epi8(')');
-    const __m256i low = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
-    const __m256i high = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 32));
-    const auto lowBits = static_cast<std::uint32_t>(_mm256_movemask_epi8(
-        _mm256_or_si256(_mm256_cmpeq_epi8(low, comma), _mm256_cmpeq_epi8(low, close))));
-    const auto highBits = static_cast<std::uint32_t>(_mm256_movemask_epi8(
-        _mm256_or_si256(_mm256_cmpeq_epi8(high, comma), _mm256_cmpeq_epi8(high, close))));
-    return lowBits | (std::uint64_t{highBits} << 32);
+// The exponent in [afterMark, end), the text after an "e": a sign or none, then one or two
+// digits. Gives false for any other text.
+inline bool ReadExponent(const char* afterMark, const char* end, int& exponent) {
+    const char* q = afterMark;
+    const bool negative = q != end && *q == '-';
+    if (q != end && (*q == '-' || *q == '+')) ++q;
+    const std::ptrdiff_t digits = end - q;
+    if (digits < 1 || digits > 2 || !IsDigit(q[0]) || (digits == 2 && !IsDigit(q[1]))) {
+        return false;
+    }
+    const int magnitude = digits == 1 ? q[0] - '0' : (q[0] - '0') * 10 + (q[1] - '0');
+    exponent = negative ? -magnitude : magnitude;
+    return true;
 }
 
-// Appends the offsets of the set bits of `bits`, lowest first, plus `base`, to `offsets`;
-// returns the offsets' new end. `offsets` has room for 8 more than the bits set.
-__attribute__((always_inline)) inline std::uint16_t* AppendOffsetsOfBits(std::uint64_t bits,
-                                                                         unsigned base,
-                                                                         std::uint16_t* offsets) {
-    const int count = std::popcount(bits);
-    // Eight at a time without a branch on each: the writes past `count` are left over.
-    for (int i = 0; i < count; i += 8) {
-        for (int j = 0; j < 8; ++j) {
-            offsets[i + j] =
-                static_cast<std::uint16_t>(base + std::countr_zero(bits | (1ULL << 63)));
-            bits = _blsr_u64(bits);
-        }
-    }
-    return offsets + count;
-}
-
-// The offsets from `base` of the "," and ")" of `blocks` blocks from `base`, in order, into
-// `offsets`; gives how many.
-inline std::size_t FindSeparatorsByBits(const char* base, int blocks, std::uint16_t* offsets) {
-    std::uint16_t* last = offsets;
-    for (int block = 0; block < blocks; ++block) {
-        last = AppendOffsetsOfBits(SeparatorBits(base + block * kBlock),
-                                   static_cast<unsigned>(block * kBlock), last);
-    }
-    return static_cast<std::size_t>(last - offsets);
+// m * 10^scale for a whole number m below 2^53, rounded once; false when 10^|scale| is no
+// exact double (|scale| > 22).
+inline bool ScaleByPowerOfTen(std::int64_t m, int scale, double& magnitude) {
+    if (scale < -22 || scale > 22) return false;
+    magnitude = static_cast<double>(m) * kTimes[22 + scale] / kOver[22 + scale];
+    return true;
 }
 
 // The constants of ReadDigits, loaded once into registers by the caller.
@@ -200,15 +182,8 @@ inline bool ReadShortNumberWithExponent(const char* p, const char* end, double& 
     const unsigned mark = exponentMarks & ((0xFFFFu << (16 - length)) & 0xFFFFu);
     if (mark == 0) return false;
     const char* const e = end - 16 + std::countr_zero(mark);
-    const char* q = e + 1;
-    const bool negativeExponent = *q == '-';
-    if (*q == '-' || *q == '+') ++q;
-    const std::ptrdiff_t exponentDigits = end - q;
-    if (exponentDigits < 1 || exponentDigits > 2 || !IsDigit(q[0]) ||
-        (exponentDigits == 2 && !IsDigit(q[1]))) {
-        return false;
-    }
-    const int exponent = exponentDigits == 1 ? q[0] - '0' : (q[0] - '0') * 10 + (q[1] - '0');
+    int exponent = 0;
+    if (!ReadExponent(e + 1, end, exponent)) return false;
     if (e - p - negative < 1) return false;
     std::int64_t mantissa = 0;
     int dotAt = 16;
@@ -216,9 +191,8 @@ inline bool ReadShortNumberWithExponent(const char* p, const char* end, double& 
     if (!ReadDigits(k, mantissaBlock, static_cast<int>(e - p) - negative, mantissa, dotAt)) {
         return false;
     }
-    const int scale = (negativeExponent ? -exponent : exponent) - FractionDigitsOf(dotAt);
-    if (scale < -22 || scale > 22) return false;
-    const double magnitude = static_cast<double>(mantissa) * kTimes[22 + scale] / kOver[22 + scale];
+    double magnitude = 0.0;
+    if (!ScaleByPowerOfTen(mantissa, exponent - FractionDigitsOf(dotAt), magnitude)) return false;
     value = negative ? -magnitude : magnitude;
     return true;
 }
@@ -362,11 +336,11 @@ bool EndsValue(char c) {
 //   bool ReadRun(const char* first, const char* base, const std::uint16_t* ends,
 //                double* values, bool& closesRow, std::size_t& refusedAt);
 //     reads the kRun values from `first`, the k-th ending at base + ends[k], when each is
-//     "[-]digits[.digits]" of at most 15 characters and all but the last are followed by
-//     ","; writes them to values[0, kRun) and whether the last is followed by ")". Otherwise
-//     it writes nothing, sets `refusedAt` to one of the values that are not of that form
-//     (the later, the fewer runs are tried in vain) and gives false. Each value must have 16
-//     readable characters from its start.
+//     "[-]digits[.digits]" (with an exponent or none) of at most 15 characters and all but
+//     the last are followed by ","; writes them to values[0, kRun) and whether the last is followed
+//     by ")". Otherwise it writes nothing, sets `refusedAt` to one of the values that are not of
+//     that form (the later, the fewer runs are tried in vain) and gives false. Each value must have
+//     16 readable characters from its start.
 template <class Steps>
 bool ParseCommonRowX86(std::string_view text, std::size_t open, std::span<double> values,
                        int dateColumn, CommonRow& row) {

@@ -175,7 +175,7 @@ std::shared_ptr<const DumpText> DumpText::CopyOf(const DumpText& source) {
 }
 
 bool DumpText::SameFileAs(const DumpText& other) const {
-    return identity_ && other.identity_ && size_ == other.size_ && *identity_ == *other.identity_;
+    return identity_ && other.identity_ && *identity_ == *other.identity_;
 }
 
 void DumpText::WillRead(std::size_t begin, std::size_t end) const {
