@@ -1,11 +1,13 @@
 // Fuzz target of the SQL dump loader: any input, each of the three tables, all days and one
-// day. The sanitizers catch memory faults; the listener checks what a load promises.
+// day. The sanitizers catch memory faults; the listener checks what a load promises, and
+// both loads must report every row alike.
 
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <memory>
 #include <string_view>
+#include <vector>
 
 #include "kelvra/dump_text.h"
 #include "kelvra/record_store.h"
@@ -41,6 +43,7 @@ class CheckingListener : public kelvra::LoadListener {
         Require(dayText.size() <= 10);
         Require(!fatePending_);
         fatePending_ = true;
+        reports.push_back({rowText, dayText});
     }
     // Once per row, right after its OnRowRead; a slot for stored rows only, one after another.
     void OnRowFate(std::int64_t rowNumber, kelvra::RowFate fate, int slot) override {
@@ -52,6 +55,7 @@ class CheckingListener : public kelvra::LoadListener {
             Require(slot == 0);
         }
         if (fate == kelvra::RowFate::Malformed) {
+            reports.back().Malformed = true;
             if (firstMalformed_ == 0) firstMalformed_ = rowNumber;
             ++malformed_;
         }
@@ -67,6 +71,16 @@ class CheckingListener : public kelvra::LoadListener {
     }
     bool Finished() const { return finished_; }
 
+    // What a load of any day must report alike for each row: its text, its day text, and
+    // whether it is malformed.
+    struct Report {
+        std::string_view Text;
+        std::string_view Day;
+        bool Malformed = false;
+        bool operator==(const Report&) const = default;
+    };
+    std::vector<Report> reports;
+
   private:
     std::string_view text_;
     std::int64_t rows_ = 0;
@@ -78,8 +92,11 @@ class CheckingListener : public kelvra::LoadListener {
     bool finished_ = false;
 };
 
-void LoadOnce(const kelvra::TelemetryProfile& profile, kelvra::RecordStore& store,
-              const std::shared_ptr<const kelvra::DumpText>& text, std::string_view day) {
+// Loads `text` for `day`; returns what it reported of each row.
+std::vector<CheckingListener::Report> LoadOnce(const kelvra::TelemetryProfile& profile,
+                                               kelvra::RecordStore& store,
+                                               const std::shared_ptr<const kelvra::DumpText>& text,
+                                               std::string_view day) {
     CheckingListener listener(text->View());
     kelvra::LoadSummary summary = kelvra::LoadSqlDumpText(profile, store, text, day, listener);
     Require(listener.Finished());
@@ -89,6 +106,16 @@ void LoadOnce(const kelvra::TelemetryProfile& profile, kelvra::RecordStore& stor
     for (int slot = 1; slot <= store.RecordCount(); ++slot) {
         Require(store.Timestamp(slot).size() <= kelvra::RecordStore::kMaxTimestampLength);
     }
+    return listener.reports;
+}
+
+// A one-day load, which only cuts out the rows of other days, reports every row as a load
+// of all days does.
+void LoadAllDaysAndOneDay(const kelvra::TelemetryProfile& profile, kelvra::RecordStore& store,
+                          const std::shared_ptr<const kelvra::DumpText>& text) {
+    const auto allDays = LoadOnce(profile, store, text, kelvra::kAllDays);
+    const auto oneDay = LoadOnce(profile, store, text, "2017-08-30");
+    Require(oneDay == allDays);
 }
 
 }  // namespace
@@ -101,10 +128,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     auto text =
         kelvra::DumpText::FromString(std::string_view(reinterpret_cast<const char*>(data), size));
-    for (std::string_view day : {kelvra::kAllDays, std::string_view("2017-08-30")}) {
-        LoadOnce(kelvra::HighFreqProfile(), highFreq, text, day);
-        LoadOnce(kelvra::AdcsProfile(), adcs, text, day);
-        LoadOnce(kelvra::EpsProfile(), eps, text, day);
-    }
+    LoadAllDaysAndOneDay(kelvra::HighFreqProfile(), highFreq, text);
+    LoadAllDaysAndOneDay(kelvra::AdcsProfile(), adcs, text);
+    LoadAllDaysAndOneDay(kelvra::EpsProfile(), eps, text);
     return 0;
 }

@@ -6,6 +6,7 @@
 #include <new>
 
 #include "common_row_parser.h"
+#include "row_shape.h"
 #include "text_releaser.h"
 
 namespace kelvra::detail {
@@ -22,6 +23,13 @@ bool IsBlankOrLineBreak(char c) {
 // The day text of a date value: its 10 characters after the opening quote.
 std::string_view DayOf(std::string_view datePiece) {
     return datePiece.size() < 2 ? std::string_view{} : datePiece.substr(1, 10);
+}
+
+// Whether the row whose parts are `row` is of the day `dayFilter`: the rows a one-day load
+// keeps.
+bool IsOfDay(std::string_view text, const CommonRow& row, std::string_view dayFilter) {
+    return row.HasDate &&
+           DayOf(text.substr(row.DateStart, row.DateEnd - row.DateStart)) == dayFilter;
 }
 
 }  // namespace
@@ -105,8 +113,11 @@ AheadResult ReadRowsAhead(const TelemetryProfile& profile, RecordStore& store,
             std::span<double> values = directBase && slot <= store.Capacity()
                                            ? store.MutableValues(static_cast<int>(slot))
                                            : std::span<double>(scratch);
+            // A row that a one-day load leaves out is only cut out, its values unread.
             CommonRow common;
-            if (!ParseCommonRow(text, p, values, profile.DateColumn, common)) {
+            const bool otherDay = !allDays && ScanRowShape(text, p, profile.DateColumn, common) &&
+                                  !IsOfDay(text, common, dayFilter);
+            if (!otherDay && !ParseCommonRow(text, p, values, profile.DateColumn, common)) {
                 result.Stop = p;
                 return result;
             }
@@ -131,7 +142,7 @@ AheadResult ReadRowsAhead(const TelemetryProfile& profile, RecordStore& store,
             row.SameDayAsBefore = previousDay == day;
             previousDay = day;
             if (!allDays) {
-                row.Wanted = row.HasDate && day == dayFilter;
+                row.Wanted = IsOfDay(text, common, dayFilter);
             } else if (profile.RowFilter) {
                 const auto index = static_cast<std::size_t>(profile.RowFilter->ValueIndex);
                 row.Wanted = index >= width || profile.RowFilter->Accepts(values[index]);

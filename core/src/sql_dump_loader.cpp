@@ -1,6 +1,7 @@
 #include "kelvra/sql_dump_loader.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <limits>
 #include <new>
@@ -15,6 +16,7 @@
 
 #include "common_row_parser.h"
 #include "number_scan.h"
+#include "row_shape.h"
 #include "rows_ahead.h"
 #include "text_releaser.h"
 
@@ -161,7 +163,8 @@ class StatementParser {
 
             std::span<double> values = NextSlotValues();
             ParsedRow row;
-            p = ParseRow(p, values, row);
+            const std::size_t afterSkipped = SkipRowOfOtherDay(p, row);
+            p = afterSkipped != std::string_view::npos ? afterSkipped : ParseRow(p, values, row);
             ++summary.RowsRead;
             const std::string_view day = DayText(row);
             listener_.OnRowRead(summary.RowsRead, row.Text, day);
@@ -189,7 +192,9 @@ class StatementParser {
 
     // Rows read ahead on a second thread (rows_ahead.h), from Start on.
     struct ReadAhead {
-        std::size_t Start = std::string_view::npos;
+        // Set by the thread itself when it is not Direct, once it has chosen where to start;
+        // npos until then, and when it found no place.
+        std::atomic<std::size_t> Start = std::string_view::npos;
         // Rows straight into the store's slots: the rows wanted before this statement, and
         // the row starts between its first row and Start. The rows before Start take the
         // slots up to WantedBefore + 1 + RowStartsBefore; the thread's rows the slots after.
@@ -205,6 +210,40 @@ class StatementParser {
     // on a second thread, when a second core is there to run it.
     void StartReadAhead(std::size_t first, const LoadSummary& summary, ReadAhead& ahead) {
         if (first >= text_.size() || text_[first] != '(' || UsableCores() < 2) return;
+        // Every common row of an all-days load without a RowFilter is stored, or dropped once
+        // the store is full: the thread can write its rows' values straight into their slots.
+        ahead.Direct = allDays_ && !profile_.RowFilter;
+        ahead.WantedBefore = WantedSoFar(summary);
+        if (!ahead.Direct) {
+            // The thread looks for its start itself while this parse goes on: until it has
+            // found one, this parse does not meet it, and the rows it may pass meanwhile are
+            // read again by it (see MustMeetReadAhead), never lost.
+            StartThread(ahead, [this, first, &ahead](std::stop_token stop) {
+                const std::size_t start = ReadAheadStart(first);
+                if (start == std::string_view::npos) return;
+                ahead.Start.store(start, std::memory_order_relaxed);
+                ahead.Result = detail::ReadRowsAhead(profile_, store_, text_, start, dayFilter_,
+                                                     allDays_, std::nullopt, releasable_, stop);
+            });
+            return;
+        }
+        const std::size_t start = ReadAheadStart(first);
+        if (start == std::string_view::npos) return;
+        ahead.Start.store(start, std::memory_order_relaxed);
+        // Counted here, before the thread starts: a fast scan (about a twentieth of the time
+        // this parse takes over the same text), after which neither thread ever waits for the
+        // other's count.
+        ahead.RowStartsBefore = detail::CountRowStarts(text_, first, start, releasable_);
+        const std::int64_t base = ahead.WantedBefore + 1 + ahead.RowStartsBefore;
+        StartThread(ahead, [this, start, base, &ahead](std::stop_token stop) {
+            ahead.Result = detail::ReadRowsAhead(profile_, store_, text_, start, dayFilter_,
+                                                 allDays_, base, releasable_, stop);
+        });
+    }
+
+    // Where the second thread starts in the statement whose first row's "(" is at `first`:
+    // a row start about halfway; npos when the statement is too small to share.
+    std::size_t ReadAheadStart(std::size_t first) const {
         // The rows read ahead must be this statement's: the next statement's prefix bounds
         // it (a prefix inside a quoted text only bounds it sooner). It is looked for nearby
         // only, so that a dump of one huge statement is not searched to its end: without one
@@ -213,27 +252,14 @@ class StatementParser {
         const std::size_t searchEnd = std::min(text_.size(), first + kStatementSearchBytes);
         const std::size_t limit = std::min(
             text_.substr(0, searchEnd).find(profile_.StatementPrefix, first), text_.size());
-        if (limit - first < kReadAheadMinimumBytes) return;
-        const std::size_t start = detail::FindRowStart(text_, first + (limit - first) / 2, limit);
-        if (start == std::string_view::npos) return;
-        ahead.Start = start;
-        // Every common row of an all-days load without a RowFilter is stored, or dropped once
-        // the store is full: the thread can write its rows' values straight into their slots.
-        ahead.Direct = allDays_ && !profile_.RowFilter;
-        ahead.WantedBefore = WantedSoFar(summary);
-        std::optional<std::int64_t> base;
-        if (ahead.Direct) {
-            // Counted here, before the thread starts: a fast scan (about a twentieth of the
-            // time this parse takes over the same text), after which neither thread ever
-            // waits for the other's count.
-            ahead.RowStartsBefore = detail::CountRowStarts(text_, first, start, releasable_);
-            base = ahead.WantedBefore + 1 + ahead.RowStartsBefore;
-        }
+        if (limit - first < kReadAheadMinimumBytes) return std::string_view::npos;
+        return detail::FindRowStart(text_, first + (limit - first) / 2, limit);
+    }
+
+    template <typename Work>
+    static void StartThread(ReadAhead& ahead, Work work) {
         try {
-            ahead.Thread = std::jthread([this, &ahead, start, base](std::stop_token stop) {
-                ahead.Result = detail::ReadRowsAhead(profile_, store_, text_, start, dayFilter_,
-                                                     allDays_, base, releasable_, stop);
-            });
+            ahead.Thread = std::jthread(std::move(work));
         } catch (const std::system_error&) {
             ahead.Start = std::string_view::npos;  // no thread to be had: read alone
         }
@@ -245,7 +271,7 @@ class StatementParser {
     // the count was wrong, as with a "),(" in a quoted text.)
     bool MustMeetReadAhead(const ReadAhead& ahead, std::size_t p,
                            const LoadSummary& summary) const {
-        if (p >= ahead.Start) return true;
+        if (p >= ahead.Start.load(std::memory_order_relaxed)) return true;
         if (!ahead.Direct || stored_ >= store_.Capacity()) return false;
         return WantedSoFar(summary) + 1 > ahead.WantedBefore + 1 + ahead.RowStartsBefore;
     }
@@ -320,6 +346,25 @@ class StatementParser {
     std::span<double> NextSlotValues() {
         if (stored_ < store_.Capacity()) return store_.MutableValues(stored_ + 1);
         return scratch_;
+    }
+
+    // In a one-day load: cuts out the row whose "(" is at `open` when it is a well-formed row
+    // of another day, as ParseRow would cut it, without reading its values (most rows of such
+    // a load are left out, and reading their numbers was most of its time). Returns where the
+    // row ends; npos, touching nothing, for any other row.
+    std::size_t SkipRowOfOtherDay(std::size_t open, ParsedRow& row) const {
+        detail::CommonRow shape;
+        if (allDays_ || !detail::ScanRowShape(text_, open, profile_.DateColumn, shape)) {
+            return std::string_view::npos;
+        }
+        ParsedRow skipped;
+        if (shape.HasDate) {
+            skipped.DatePiece = text_.substr(shape.DateStart, shape.DateEnd - shape.DateStart);
+            skipped.HasDate = true;
+        }
+        if (DayText(skipped) == dayFilter_) return std::string_view::npos;
+        row = skipped;
+        return FinishRow(open + 1, shape.End, row);
     }
 
     // Parses the row whose "(" is at `open`, writing its values into `values` (every value the

@@ -225,6 +225,15 @@ INSTANTIATE_TEST_SUITE_P(
                    {kRows / 2 + 50, "(5,'2017-08-20 00:00:00',7"},
                    {kRows / 2 + 60, "(6, '2017-08-21 00:00:00' , 8 )"},
                    {kRows - 3, "(9,'2017-08-21 00:00:00','open"}}},
+        // Rows of other days that only the full grammar reads, in the half read ahead: a
+        // one-day load only cuts them out, on either thread.
+        DumpShape{"OneDayPastRowsOnlyTheFullGrammarReads",
+                  &HighFreqProfile(),
+                  false,
+                  {{kRows / 2 + 40, "(5,'2017-08-21 00:00:00',abc,X'0A',,NULL)"},
+                   {kRows / 2 + 41, "(6,'2017-08-21 00:00:00', 8 ,_utf8 'x')"},
+                   {kRows / 2 + 90, "(7,'2017-08-21 00:00:00',9'x,4)"}},
+                  "2017-08-20"},
         DumpShape{"MalformedRowPerLine",
                   &HighFreqProfile(),
                   true,

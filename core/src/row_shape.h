@@ -1,0 +1,23 @@
+// Where a row ends and where its date stands, found without reading its values: for the rows
+// that a one-day load leaves out, most rows of such a load. Internal to the core.
+#pragma once
+
+#include <cstddef>
+#include <string_view>
+
+#include "common_row_parser.h"
+
+namespace kelvra::detail {
+
+// Finds the parts of the row whose "(" is at `open` in `text` when each of its values is
+//  - a quoted text that no line break cuts (\x and '' escapes allowed), or
+//  - a run, empty or not, of characters other than , ) ( ' blanks and line breaks,
+// and each is followed at once by "," or ")". Such a row is well-formed under the loader's
+// full grammar, which cuts it at the same ")" and finds the same date value in it (column
+// `dateColumn`, counted from 0). Any count of values is taken.
+//
+// Returns true and sets row.End, row.HasDate and, with a date, row.DateStart and row.DateEnd;
+// returns false for any other row, which `row` then says nothing about.
+bool ScanRowShape(std::string_view text, std::size_t open, int dateColumn, CommonRow& row);
+
+}  // namespace kelvra::detail
