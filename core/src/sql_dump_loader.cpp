@@ -191,16 +191,31 @@ class StatementParser {
     }
 
     // Rows read ahead on a second thread (rows_ahead.h), from Start on.
+    //
+    // The thread chooses where it starts itself while this parse goes on (and, Direct, counts
+    // the row starts before it), so that this parse never waits for either. Until the thread
+    // has settled, this parse does not meet it: the rows it may pass meanwhile the thread
+    // reads again, and they are never used (see MustMeetReadAhead).
+    //
+    // Direct, the slots need care: the thread must not write a slot this parse has written
+    // before it saw the thread settled. Each side writes its own flag, then reads the other's,
+    // all in one order (seq_cst): this parse claims the slot it is about to write
+    // (ClaimedSlot), then looks whether the thread has settled; the thread settles, then looks
+    // at the claim, and gives up when the claim reaches its first slot. At least one of the
+    // two sees the other, so they never write the same slot.
     struct ReadAhead {
-        // Set by the thread itself when it is not Direct, once it has chosen where to start;
-        // npos until then, and when it found no place.
+        // Set by the thread once it has chosen where to start (npos until then, and when it
+        // found no place), before it settles.
         std::atomic<std::size_t> Start = std::string_view::npos;
         // Rows straight into the store's slots: the rows wanted before this statement, and
         // the row starts between its first row and Start. The rows before Start take the
         // slots up to WantedBefore + 1 + RowStartsBefore; the thread's rows the slots after.
         bool Direct = false;
         std::int64_t WantedBefore = 0;
-        std::int64_t RowStartsBefore = 0;
+        std::int64_t RowStartsBefore = 0;  // set by the thread before it settles
+        std::atomic<bool> Settled = false;
+        std::atomic<std::int64_t> ClaimedSlot = 0;
+        bool SeenSettled = false;  // this parse's own note that Settled was true
         detail::AheadResult Result;
         // Joined before the result is read; when dropped unread, told to stop and joined.
         std::jthread Thread;
@@ -214,36 +229,37 @@ class StatementParser {
         // the store is full: the thread can write its rows' values straight into their slots.
         ahead.Direct = allDays_ && !profile_.RowFilter;
         ahead.WantedBefore = WantedSoFar(summary);
-        if (!ahead.Direct) {
-            // The thread looks for its start itself while this parse goes on: until it has
-            // found one, this parse does not meet it, and the rows it may pass meanwhile are
-            // read again by it (see MustMeetReadAhead), never lost.
-            StartThread(ahead, [this, first, &ahead](std::stop_token stop) {
-                const std::size_t start = ReadAheadStart(first);
-                if (start == std::string_view::npos) return;
-                ahead.Start.store(start, std::memory_order_relaxed);
-                ahead.Result = detail::ReadRowsAhead(profile_, store_, text_, start, dayFilter_,
-                                                     allDays_, std::nullopt, releasable_, stop);
-            });
+        try {
+            ahead.Thread = std::jthread(
+                [this, first, &ahead](std::stop_token stop) { RunReadAhead(first, ahead, stop); });
+        } catch (const std::system_error&) {
+            // No thread to be had: this parse reads alone.
+        }
+    }
+
+    // The second thread's work (see ReadAhead).
+    void RunReadAhead(std::size_t first, ReadAhead& ahead, std::stop_token stop) const {
+        const std::size_t start = ReadAheadStart(first, ahead.Direct);
+        std::optional<std::int64_t> base;
+        if (start != std::string_view::npos && ahead.Direct) {
+            // The text counted is this parse's to release as it goes.
+            ahead.RowStartsBefore = detail::CountRowStarts(text_, first, start, nullptr);
+            base = ahead.WantedBefore + 1 + ahead.RowStartsBefore;
+        }
+        ahead.Start.store(start, std::memory_order_relaxed);
+        ahead.Settled.store(true);
+        if (start == std::string_view::npos) return;
+        if (base && ahead.ClaimedSlot.load() > *base) {
+            ahead.Result.Failed = true;  // this parse has already written the thread's slots
             return;
         }
-        const std::size_t start = ReadAheadStart(first);
-        if (start == std::string_view::npos) return;
-        ahead.Start.store(start, std::memory_order_relaxed);
-        // Counted here, before the thread starts: a fast scan (about a twentieth of the time
-        // this parse takes over the same text), after which neither thread ever waits for the
-        // other's count.
-        ahead.RowStartsBefore = detail::CountRowStarts(text_, first, start, releasable_);
-        const std::int64_t base = ahead.WantedBefore + 1 + ahead.RowStartsBefore;
-        StartThread(ahead, [this, start, base, &ahead](std::stop_token stop) {
-            ahead.Result = detail::ReadRowsAhead(profile_, store_, text_, start, dayFilter_,
-                                                 allDays_, base, releasable_, stop);
-        });
+        ahead.Result = detail::ReadRowsAhead(profile_, store_, text_, start, dayFilter_, allDays_,
+                                             base, releasable_, stop);
     }
 
     // Where the second thread starts in the statement whose first row's "(" is at `first`:
     // a row start about halfway; npos when the statement is too small to share.
-    std::size_t ReadAheadStart(std::size_t first) const {
+    std::size_t ReadAheadStart(std::size_t first, bool direct) const {
         // The rows read ahead must be this statement's: the next statement's prefix bounds
         // it (a prefix inside a quoted text only bounds it sooner). It is looked for nearby
         // only, so that a dump of one huge statement is not searched to its end: without one
@@ -253,25 +269,26 @@ class StatementParser {
         const std::size_t limit = std::min(
             text_.substr(0, searchEnd).find(profile_.StatementPrefix, first), text_.size());
         if (limit - first < kReadAheadMinimumBytes) return std::string_view::npos;
-        return detail::FindRowStart(text_, first + (limit - first) / 2, limit);
-    }
-
-    template <typename Work>
-    static void StartThread(ReadAhead& ahead, Work work) {
-        try {
-            ahead.Thread = std::jthread(std::move(work));
-        } catch (const std::system_error&) {
-            ahead.Start = std::string_view::npos;  // no thread to be had: read alone
-        }
+        // Direct, the thread counts the row starts before its start first: it takes less
+        // than half, so that both threads come to its start about together.
+        const std::size_t share = direct ? (limit - first) * 43 / 100 : (limit - first) / 2;
+        return detail::FindRowStart(text_, limit - share, limit);
     }
 
     // Whether this parse must meet the thread before it reads the row at `p`: the row is the
     // thread's first, or lies past it, or would take a slot that may be the thread's. (The
     // slots up to WantedBefore + 1 + RowStartsBefore are this parse's; a row past them means
-    // the count was wrong, as with a "),(" in a quoted text.)
-    bool MustMeetReadAhead(const ReadAhead& ahead, std::size_t p,
-                           const LoadSummary& summary) const {
-        if (p >= ahead.Start.load(std::memory_order_relaxed)) return true;
+    // the count was wrong, as with a "),(" in a quoted text.) Never before the thread has
+    // settled; Direct, claims the slot the row will take until then.
+    bool MustMeetReadAhead(ReadAhead& ahead, std::size_t p, const LoadSummary& summary) const {
+        if (!ahead.SeenSettled) {
+            if (ahead.Direct) ahead.ClaimedSlot.store(stored_ + 1);
+            if (!ahead.Settled.load()) return false;
+            ahead.SeenSettled = true;
+        }
+        const std::size_t start = ahead.Start.load(std::memory_order_relaxed);
+        if (start == std::string_view::npos) return false;
+        if (p >= start) return true;
         if (!ahead.Direct || stored_ >= store_.Capacity()) return false;
         return WantedSoFar(summary) + 1 > ahead.WantedBefore + 1 + ahead.RowStartsBefore;
     }

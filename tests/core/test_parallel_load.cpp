@@ -234,6 +234,15 @@ INSTANTIATE_TEST_SUITE_P(
                    {kRows / 2 + 41, "(6,'2017-08-21 00:00:00', 8 ,_utf8 'x')"},
                    {kRows / 2 + 90, "(7,'2017-08-21 00:00:00',9'x,4)"}},
                   "2017-08-20"},
+        // A first row of megabytes of ")" in a quoted text, which the count of row starts
+        // (looking at each ")") takes far longer over than the parse, and a few "),(" that
+        // it counts as rows: the calling thread passes the second thread's start, and writes
+        // slots that the second thread would take for other rows, before that has settled.
+        DumpShape{
+            "CountSlowerThanTheParse",
+            &HighFreqProfile(),
+            false,
+            {{0, "(1,'2017-08-20 00:00:00','),(),(),(),(" + std::string(4 << 20, ')') + "')"}}},
         DumpShape{"MalformedRowPerLine",
                   &HighFreqProfile(),
                   true,
