@@ -1,5 +1,6 @@
 #include "csv_number_format.h"
 
+#include "number_scan.h"
 #include "whole_number_text.h"
 
 #include <bit>
@@ -188,10 +189,105 @@ char* FormatGeneral(char* out, const DecimalDigits& decimal, std::string_view se
     return CopyText(out, digits, static_cast<std::size_t>(count));
 }
 
+// Powers of ten from 10^kLowestExponent to 10^15, the negative ones rounded: the bounds of
+// the decimal exponents that the fifteen-digit road takes.
+constexpr int kLowestExponent = -7;
+constexpr double kPowersOfTen[] = {1e-7, 1e-6, 1e-5, 1e-4, 1e-3, 1e-2, 1e-1, 1e0,
+                                   1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,
+                                   1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+
+// The value rounded to 15 significant digits, when those digits read back as the value.
+struct FifteenDigits {
+    char Text[32] = {};  // the 15 digits, then room for reads of 16 characters from any of them
+    int Last = 0;        // the index of the last digit that is not 0
+    int Exponent = 0;    // the decimal exponent of the first digit
+};
+
+// The decimal exponent of `magnitude`, from 1e-7 up to below 1e15: from its binary exponent,
+// which leaves two candidates, and one comparison. Off by one, at worst, for the value nearest
+// a negative power of ten; the caller's checks then refuse the digits.
+int DecimalExponent(double magnitude) {
+    const int binaryExponent =
+        static_cast<int>((std::bit_cast<std::uint64_t>(magnitude) >> 52) & 0x7FF) - 1023;
+    const int low = (binaryExponent * 78913) >> 18;  // floor(binaryExponent * log10(2))
+    return low + (magnitude >= kPowersOfTen[low + 1 - kLowestExponent] ? 1 : 0);
+}
+
+// The fifteen significant digits of a positive `magnitude` from 1e-7 up to below 1e15, when
+// the decimal they make reads back as the value: then it is also the value rounded to 15
+// digits (DBL_DIG), which is what "%.15G" writes, and the value times 10^(14 - exponent) is
+// within a fifth of that whole number, so rounding the product finds it. False for any other
+// value. One multiplication, one rounding and one division to check, where a search over the
+// number of decimals would take one step per decimal.
+bool FindFifteenDigits(double magnitude, FifteenDigits& digits) {
+    if (!(magnitude >= 1e-7 && magnitude < 1e15)) return false;
+    const int exponent = DecimalExponent(magnitude);
+    const double scale = kExactPowersOfTen[14 - exponent];  // 10^0 to 10^21, exact
+    const double scaled = magnitude * scale;
+    const double rounded = (scaled + 0x1p52) - 0x1p52;  // to the nearest whole number
+    if (!(rounded >= 1e14 && rounded < 1e15) || rounded / scale != magnitude) return false;
+    const auto whole = static_cast<std::uint64_t>(rounded);
+    const std::uint64_t firstSeven = whole / 100000000;
+    const std::uint64_t high = EightDigitValues(firstSeven) >> 8;  // its leading 0 shifted out
+    const std::uint64_t low = EightDigitValues(whole - firstSeven * 100000000);
+    StoreEight(digits.Text, high + kZeroCharacters);
+    StoreEight(digits.Text + 7, low + kZeroCharacters);
+    // The highest byte that is no 0 digit: adding 0x7F to a digit sets its top bit unless 0.
+    constexpr std::uint64_t kTopBits = 0x8080808080808080;
+    const std::uint64_t lowNonZero = (low + 0x7F7F7F7F7F7F7F7F) & kTopBits;
+    const std::uint64_t highNonZero = (high + 0x7F7F7F7F7F7F7F7F) & kTopBits & ~(0xFFULL << 56);
+    digits.Last = lowNonZero != 0 ? 7 + (63 - std::countl_zero(lowNonZero)) / 8
+                                  : (63 - std::countl_zero(highNonZero)) / 8;
+    digits.Exponent = exponent;
+    return true;
+}
+
+void CopySixteen(char* out, const char* text) {
+    std::memcpy(out, text, 16);
+}
+
+// Lays the digits out as "%.15G" does, in fixed form for exponents -4 to 14, else as
+// d.dddE-0X (the exponents -7 to -5 here). Writes up to 16 characters past its end.
+char* WriteFifteenDigits(char* out, const FifteenDigits& digits, std::string_view separator) {
+    const int exponent = digits.Exponent;
+    const int last = digits.Last;
+    if (exponent >= 0) {
+        CopySixteen(out, digits.Text);  // the zeros of a whole number up to the exponent too
+        out += exponent + 1;
+        if (last <= exponent) return out;
+        out = WriteSeparator(out, separator);
+        CopySixteen(out, digits.Text + exponent + 1);
+        return out + (last - exponent);
+    }
+    if (exponent >= -4) {
+        *out++ = '0';
+        out = WriteSeparator(out, separator);
+        std::memset(out, '0', 4);
+        out += -exponent - 1;
+        CopySixteen(out, digits.Text);
+        return out + last + 1;
+    }
+    *out++ = digits.Text[0];
+    if (last > 0) {
+        out = WriteSeparator(out, separator);
+        CopySixteen(out, digits.Text + 1);
+        out += last;
+    }
+    std::memcpy(out, "E-0", 3);
+    out[3] = static_cast<char>('0' - exponent);
+    return out + 4;
+}
+
 }  // namespace
 
 char* FormatFractionalNumber(char* out, double value, std::string_view separator) {
     const double magnitude = std::fabs(value);
+    FifteenDigits digits;
+    if (FindFifteenDigits(magnitude, digits)) {
+        *out = '-';
+        out += value < 0 ? 1 : 0;
+        return WriteFifteenDigits(out, digits, separator);
+    }
     if (magnitude < 1e15) {  // false for nan and the infinities
         std::uint64_t mantissa = 0;
         int decimals = 0;

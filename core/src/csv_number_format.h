@@ -29,7 +29,7 @@ inline char* FormatCsvNumber(char* out, double value, std::string_view separator
         if (static_cast<double>(whole) == magnitude) {
             // Negative zero too: it is no negative number.
             if (value < 0) *out++ = '-';
-            return WriteWholeNumber(out, whole);
+            return WriteWholeNumberEightAtATime(out, whole);
         }
     }
     return FormatFractionalNumber(out, value, separator);

@@ -61,4 +61,43 @@ inline char* WriteWholeNumber(char* out, std::uint64_t number) {
     return WriteDigits(out, number, DigitCount(number));
 }
 
+// The eight decimal digits of `number` (below 10^8), leading zeros included, as the values 0
+// to 9 of the eight bytes of a word, the first digit in its lowest byte. All eight are worked
+// out at once, with no division and no branch: the number is split into two halves of four
+// digits, each half into two pairs and each pair into two digits, every split a multiplication
+// by a scaled reciprocal in lanes of the word that the products never overflow.
+inline std::uint64_t EightDigitValues(std::uint64_t number) {
+    const std::uint64_t firstFour = (number * 109951163) >> 40;  // number / 10^4
+    std::uint64_t lanes = firstFour | ((number - firstFour * 10000) << 32);
+    const std::uint64_t firstPairs = ((lanes * 10486) >> 20) & 0x0000007F0000007F;  // / 100
+    lanes = firstPairs | ((lanes - firstPairs * 100) << 16);
+    const std::uint64_t tens = ((lanes * 103) >> 10) & 0x000F000F000F000F;  // / 10
+    return tens | ((lanes - tens * 10) << 8);
+}
+
+// "0" in each byte: turns EightDigitValues into text.
+inline constexpr std::uint64_t kZeroCharacters = 0x3030303030303030;
+
+// Stores the eight bytes of `word` at `out`, its lowest byte first.
+inline void StoreEight(char* out, std::uint64_t word) {
+    if constexpr (std::endian::native == std::endian::big) word = __builtin_bswap64(word);
+    std::memcpy(out, &word, sizeof word);
+}
+
+// Writes the digits of `number` (below 10^16) at `out` and returns their end, as
+// WriteWholeNumber does, but eight digits at a time: it may write up to 8 characters of
+// garbage past the end, which `out` must have room for.
+inline char* WriteWholeNumberEightAtATime(char* out, std::uint64_t number) {
+    if (number >= 100000000) {
+        const std::uint64_t high = number / 100000000;
+        out = WriteWholeNumberEightAtATime(out, high);
+        StoreEight(out, EightDigitValues(number - high * 100000000) + kZeroCharacters);
+        return out + 8;
+    }
+    const int count = DigitCount(number);
+    // The leading zeros are the lowest bytes: shifted out.
+    StoreEight(out, (EightDigitValues(number) + kZeroCharacters) >> (8 * (8 - count)));
+    return out + count;
+}
+
 }  // namespace kelvra::detail
