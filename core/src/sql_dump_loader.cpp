@@ -242,8 +242,10 @@ class StatementParser {
         const std::size_t start = ReadAheadStart(first, ahead.Direct);
         std::optional<std::int64_t> base;
         if (start != std::string_view::npos && ahead.Direct) {
-            // The text counted is this parse's to release as it goes.
-            ahead.RowStartsBefore = detail::CountRowStarts(text_, first, start, nullptr);
+            // Releases what it has counted, as the parse does behind it: a batch export of a
+            // huge statement would otherwise hold all it counted until the parse came by.
+            // (The parse then reads those pages from the file again, as it always did.)
+            ahead.RowStartsBefore = detail::CountRowStarts(text_, first, start, releasable_);
             base = ahead.WantedBefore + 1 + ahead.RowStartsBefore;
         }
         ahead.Start.store(start, std::memory_order_relaxed);
