@@ -172,24 +172,41 @@ int main(int argc, char** argv) {
     const std::int64_t rowsReported = listener.Rows;
     const kelvra::LoadSummary oneLine = summary;
 
-    // The same rows as a dump tool writes them: statements of about 1 MB.
-    const fs::path splitDump = folder / "highfreq_statements.sql";
-    if (!kelvra::bench::WriteHighFreqDump(splitDump, rows, kStatementBytes)) return 1;
-    const double splitMegabytes = static_cast<double>(fs::file_size(splitDump)) / kMegabyte;
-    const auto loadSplit = [&] {
-        listener = CountingListener{};
-        summary = {};
-        summary =
-            kelvra::LoadSqlDump(profile, store, splitDump.string(), kelvra::kAllDays, listener);
+    // The same rows as dump tools write them: statements of about 1 MB, and one row a
+    // statement (--skip-extended-insert). The store holds what the one-line dump's loads left
+    // in it.
+    struct Split {
+        Comparison Times;
+        double Megabytes = 0;
+        bool Complete = false;
     };
-    // The same rows again: the store holds what the one-line dump's loads left in it.
-    const Comparison splitAllCores = MeasureAgainstCat(kRuns, splitDump.string(), loadSplit);
-    const bool splitComplete = listener.Rows == rows && summary.RowsStored == oneLine.RowsStored;
-    summary.Text.reset();
+    const auto measureSplit = [&](const char* name, std::size_t statementBytes) {
+        Split split;
+        const fs::path splitDump = folder / name;
+        if (!kelvra::bench::WriteHighFreqDump(splitDump, rows, statementBytes)) return split;
+        split.Megabytes = static_cast<double>(fs::file_size(splitDump)) / kMegabyte;
+        const auto loadSplit = [&] {
+            listener = CountingListener{};
+            summary = {};
+            summary =
+                kelvra::LoadSqlDump(profile, store, splitDump.string(), kelvra::kAllDays, listener);
+        };
+        split.Times = MeasureAgainstCat(kRuns, splitDump.string(), loadSplit);
+        split.Complete = listener.Rows == rows && summary.RowsStored == oneLine.RowsStored;
+        summary.Text.reset();
+        return split;
+    };
+    const Split megabyteStatements = measureSplit("highfreq_statements.sql", kStatementBytes);
+    const Split rowStatements = measureSplit("highfreq_row_statements.sql", 1);
     PrintComparison("LoadSqlDump (all days), one core", oneCore, fileMegabytes);
     PrintComparison("LoadSqlDump (all days), all cores", allCores, fileMegabytes);
-    PrintComparison("  the same in 1 MB statements", splitAllCores, splitMegabytes);
-    if (!splitComplete) std::printf("  ERROR: the load of the statements did not read every row\n");
+    PrintComparison("  the same in 1 MB statements", megabyteStatements.Times,
+                    megabyteStatements.Megabytes);
+    PrintComparison("  the same, one row a statement", rowStatements.Times,
+                    rowStatements.Megabytes);
+    if (!megabyteStatements.Complete || !rowStatements.Complete) {
+        std::printf("  ERROR: a load of the statements did not read every row\n");
+    }
     std::printf("  rows reported %lld, stored %d, dropped %lld\n",
                 static_cast<long long>(rowsReported), oneLine.RowsStored,
                 static_cast<long long>(oneLine.RowsDropped));

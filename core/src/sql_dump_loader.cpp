@@ -114,7 +114,9 @@ class StatementParser {
           allDays_(dayFilter == kAllDays),
           dayFilter_(dayFilter),
           listener_(listener),
-          scratch_(static_cast<std::size_t>(profile.RecordWidth)) {}
+          scratch_(static_cast<std::size_t>(profile.RecordWidth)),
+          releaser_(releasable, 0),
+          usableCores_(UsableCores()) {}
 
     // Memory that runs out while the rows are handed out (the listener keeps them) ends the
     // load there, as a file too large for memory; the rows stored so far stay.
@@ -142,11 +144,10 @@ class StatementParser {
         while (p < end && IsBlankOrLineBreak(text_[p])) ++p;
         ReadAhead ahead;
         StartReadAhead(p, summary, ahead);
-        detail::TextReleaser releaser(releasable_, 0);
         for (;;) {
             while (p < end && IsBlankOrLineBreak(text_[p])) ++p;
             if (p == end || text_[p] != '(') break;
-            releaser.PassedTo(p);
+            releaser_.PassedTo(p);
             // Where the rows read ahead begin, or before a slot they may have taken: stop the
             // thread at its next row (this parse never waits for more than one of its rows,
             // should the system have left it behind), take its rows over if this parse came
@@ -224,7 +225,15 @@ class StatementParser {
     // Starts reading the later half of a large statement whose first row's "(" is at `first`
     // on a second thread, when a second core is there to run it.
     void StartReadAhead(std::size_t first, const LoadSummary& summary, ReadAhead& ahead) {
-        if (first >= text_.size() || text_[first] != '(' || UsableCores() < 2) return;
+        if (first >= text_.size() || text_[first] != '(' || usableCores_ < 2) return;
+        // A statement too small to share, as most are in a dump of one row per statement,
+        // starts no thread: its end is looked for here, as far as the smallest size shared.
+        const std::size_t smallEnd = std::min(text_.size(), first + kReadAheadMinimumBytes);
+        if (smallEnd - first < kReadAheadMinimumBytes ||
+            text_.substr(0, smallEnd).find(profile_.StatementPrefix, first) !=
+                std::string_view::npos) {
+            return;
+        }
         // Every common row of an all-days load without a RowFilter is stored, or dropped once
         // the store is full: the thread can write its rows' values straight into their slots.
         ahead.Direct = allDays_ && !profile_.RowFilter;
@@ -671,6 +680,9 @@ class StatementParser {
     std::string_view dayFilter_;
     LoadListener& listener_;
     std::vector<double> scratch_;
+    // Gives back the text behind the parse, across all statements: each part once.
+    detail::TextReleaser releaser_;
+    int usableCores_;
     int stored_ = 0;
     // StatementEnd's last question and answer.
     std::size_t statementEndFrom_ = 0;
