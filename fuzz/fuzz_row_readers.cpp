@@ -1,7 +1,7 @@
 // Fuzz target of the common-row readers: at every "(" of any input, each fast reader that
 // this processor runs must give what the portable reader gives (whether it takes the row, where
-// the row and its date stand, every value bit for bit). The sanitizers catch reads past the
-// text.
+// the row and its date stand, every value bit for bit), and the shape scan must find the same
+// parts in every row the portable reader takes. The sanitizers catch reads past the text.
 
 #include <cstddef>
 #include <cstdint>
@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "common_row_parser.h"
+#include "row_shape.h"
 
 namespace {
 
@@ -42,6 +43,24 @@ void CompareWithPortable(kelvra::detail::RowReader reader, std::string_view text
     }
 }
 
+// The shape scan at every "(" of `text`: it may take more rows than the portable reader, but
+// finds the same parts in those that both take.
+void CompareShapeWithPortable(std::string_view text) {
+    std::vector<double> values(kWidth);
+    for (std::size_t open = text.find('('); open != std::string_view::npos;
+         open = text.find('(', open + 1)) {
+        kelvra::detail::CommonRow portable;
+        kelvra::detail::CommonRow shape;
+        const bool shapeTook = kelvra::detail::ScanRowShape(text, open, kDateColumn, shape);
+        if (!kelvra::detail::ParseCommonRowPortable(text, open, values, kDateColumn, portable)) {
+            continue;
+        }
+        Require(shapeTook && portable.End == shape.End && portable.HasDate == shape.HasDate);
+        Require(!portable.HasDate ||
+                (portable.DateStart == shape.DateStart && portable.DateEnd == shape.DateEnd));
+    }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -52,5 +71,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (kelvra::detail::HasAvx512()) {
         CompareWithPortable(kelvra::detail::ParseCommonRowAvx512, text);
     }
+    CompareShapeWithPortable(text);
     return 0;
 }
