@@ -8,29 +8,12 @@
 #include <cstdint>
 #include <cstring>
 
+#include "bare_value.h"
+
 namespace kelvra::detail {
 namespace {
 
 constexpr std::ptrdiff_t kBlock = 64;
-
-#if !defined(__SSE2__)
-// The characters that end a bare value: , ) ( ' blanks and line breaks.
-bool EndsBareValue(char c) {
-    switch (c) {
-        case ',':
-        case ')':
-        case '(':
-        case '\'':
-        case ' ':
-        case '\t':
-        case '\r':
-        case '\n':
-            return true;
-        default:
-            return false;
-    }
-}
-#endif
 
 // Of 64 characters, one bit each (bit i for the i-th): those that end a bare value, and the
 // commas among them.
@@ -62,7 +45,7 @@ BlockBits BitsOfWholeBlock(const char* p) {
     }
 #else
     for (int i = 0; i < kBlock; ++i) {
-        if (EndsBareValue(p[i])) bits.Ends |= std::uint64_t{1} << i;
+        if (!IsBareValueChar(p[i])) bits.Ends |= std::uint64_t{1} << i;
         if (p[i] == ',') bits.Commas |= std::uint64_t{1} << i;
     }
 #endif

@@ -14,6 +14,7 @@
 #include <sched.h>
 #endif
 
+#include "bare_value.h"
 #include "common_row_parser.h"
 #include "number_scan.h"
 #include "row_shape.h"
@@ -40,23 +41,6 @@ bool IsBlank(char c) {
 
 bool IsBlankOrLineBreak(char c) {
     return IsBlank(c) || c == '\n';
-}
-
-// A character of an unquoted value: a number, NULL, a hex literal, an introducer word ...
-bool IsBareValueChar(char c) {
-    switch (c) {
-        case ',':
-        case ')':
-        case '(':
-        case '\'':
-        case ' ':
-        case '\t':
-        case '\r':
-        case '\n':
-            return false;
-        default:
-            return true;
-    }
 }
 
 // A word that may stand before a quoted text: _binary 'x', X'0A', N'text'.
@@ -482,7 +466,7 @@ class StatementParser {
     }
 
     std::size_t SkipBare(std::size_t p) const {
-        while (p < text_.size() && IsBareValueChar(text_[p])) ++p;
+        while (p < text_.size() && detail::IsBareValueChar(text_[p])) ++p;
         return p;
     }
 
