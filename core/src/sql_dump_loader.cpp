@@ -206,7 +206,7 @@ class StatementParser {
         std::jthread Thread;
     };
 
-    // Starts reading the later half of a large statement whose first row's "(" is at `first`
+    // Starts reading the later part of a large statement whose first row's "(" is at `first`
     // on a second thread, when a second core is there to run it.
     void StartReadAhead(std::size_t first, const LoadSummary& summary, ReadAhead& ahead) {
         if (first >= text_.size() || text_[first] != '(' || usableCores_ < 2) return;
