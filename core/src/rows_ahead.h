@@ -7,9 +7,10 @@
 // that row start; otherwise the calling thread reads on by itself, and the result is the same
 // as if the second thread had never run. The second thread reads common rows only
 // (ParseCommonRow; in a one-day load, rows of other days of the shape ScanRowShape takes) and
-// stops at the first other row, which the calling thread then reads with the full grammar. It never calls the listener: the calling thread reports its rows, in file
-// order, once it has caught up. Then the calling thread stops it at its next row and reads on
-// from there itself, so that it never waits long for a thread the system has left behind.
+// stops at the first other row, which the calling thread then reads with the full grammar. It never
+// calls the listener: the calling thread reports its rows, in file order, once it has caught up.
+// Then the calling thread stops it at its next row and reads on from there itself, so that it never
+// waits long for a thread the system has left behind.
 #pragma once
 
 #include <cstddef>
