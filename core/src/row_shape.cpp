@@ -132,4 +132,25 @@ bool ScanRowShape(std::string_view text, std::size_t open, int dateColumn, Commo
     }
 }
 
+std::string_view PeekDateValue(std::string_view text, std::size_t open, int dateColumn) {
+    const char* const end = text.data() + text.size();
+    const char* p = text.data() + open + 1;
+    for (int column = 0;; ++column) {
+        const char* const valueStart = p;
+        if (p != end && *p == '\'') {
+            p = SkipQuotedText(p, end);
+            if (p == nullptr) return {};
+        } else {
+            while (p != end && IsBareValueChar(*p)) ++p;
+        }
+        if (p == end) return {};
+        if (column == dateColumn) {
+            if (*p != ',' && *p != ')') return {};
+            return {valueStart, static_cast<std::size_t>(p - valueStart)};
+        }
+        if (*p != ',') return {};
+        ++p;
+    }
+}
+
 }  // namespace kelvra::detail

@@ -20,4 +20,10 @@ namespace kelvra::detail {
 // returns false for any other row, which `row` then says nothing about.
 bool ScanRowShape(std::string_view text, std::size_t open, int dateColumn, CommonRow& row);
 
+// A first look at the row whose "(" is at `open`: the date value (column `dateColumn`) when
+// it and the values before it have the shape ScanRowShape takes; empty otherwise. Reads only
+// as far as the date, so that a one-day load can send a row of its day to the full reader at
+// once. Only a guess at the row: the rest of it may still break any shape.
+std::string_view PeekDateValue(std::string_view text, std::size_t open, int dateColumn);
+
 }  // namespace kelvra::detail

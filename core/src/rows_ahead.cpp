@@ -115,7 +115,10 @@ AheadResult ReadRowsAhead(const TelemetryProfile& profile, RecordStore& store,
                                            : std::span<double>(scratch);
             // A row that a one-day load leaves out is only cut out, its values unread.
             CommonRow common;
-            const bool otherDay = !allDays && ScanRowShape(text, p, profile.DateColumn, common) &&
+            // A row of the day, by the look of its date, goes to the full reader at once.
+            const bool otherDay = !allDays &&
+                                  DayOf(PeekDateValue(text, p, profile.DateColumn)) != dayFilter &&
+                                  ScanRowShape(text, p, profile.DateColumn, common) &&
                                   !IsOfDay(text, common, dayFilter);
             if (!otherDay && !ParseCommonRow(text, p, values, profile.DateColumn, common)) {
                 result.Stop = p;

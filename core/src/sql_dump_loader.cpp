@@ -260,9 +260,12 @@ class StatementParser {
         // only, so that a dump of one huge statement is not searched to its end: without one
         // there, the statement is taken to run to the end of the text. Were it to end before
         // the rows read ahead, they are never used, and this parse reads on alone.
+        // StartReadAhead found none in the first kReadAheadMinimumBytes: it goes on from there.
+        const std::size_t searchFrom =
+            first + kReadAheadMinimumBytes - (profile_.StatementPrefix.size() - 1);
         const std::size_t searchEnd = std::min(text_.size(), first + kStatementSearchBytes);
         const std::size_t limit = std::min(
-            text_.substr(0, searchEnd).find(profile_.StatementPrefix, first), text_.size());
+            text_.substr(0, searchEnd).find(profile_.StatementPrefix, searchFrom), text_.size());
         if (limit - first < kReadAheadMinimumBytes) return std::string_view::npos;
         // Direct, the thread counts the row starts before its start first: it takes less
         // than half, so that both threads come to its start about together.
@@ -365,8 +368,14 @@ class StatementParser {
     // a load are left out, and reading their numbers was most of its time). Returns where the
     // row ends; npos, touching nothing, for any other row.
     std::size_t SkipRowOfOtherDay(std::size_t open, ParsedRow& row) const {
+        if (allDays_) return std::string_view::npos;
+        // A row of the day, by the look of its date, goes to the full reader at once.
+        ParsedRow peeked;
+        peeked.DatePiece = detail::PeekDateValue(text_, open, profile_.DateColumn);
+        peeked.HasDate = !peeked.DatePiece.empty();
+        if (peeked.HasDate && DayText(peeked) == dayFilter_) return std::string_view::npos;
         detail::CommonRow shape;
-        if (allDays_ || !detail::ScanRowShape(text_, open, profile_.DateColumn, shape)) {
+        if (!detail::ScanRowShape(text_, open, profile_.DateColumn, shape)) {
             return std::string_view::npos;
         }
         ParsedRow skipped;
