@@ -90,9 +90,10 @@ std::string_view TimestampOf(std::string_view datePiece, std::span<char> out) {
 }
 
 AheadResult ReadRowsAhead(const TelemetryProfile& profile, RecordStore& store,
-                          std::string_view text, std::size_t start, std::string_view dayFilter,
-                          bool allDays, std::optional<std::int64_t> directBase,
-                          const DumpText* releasable, std::stop_token stop) {
+                          std::string_view text, std::size_t start, std::size_t stopAt,
+                          std::string_view dayFilter, bool allDays,
+                          std::optional<std::int64_t> directBase, const DumpText* releasable,
+                          std::stop_token stop) {
     AheadResult result;
     try {
         const auto width = static_cast<std::size_t>(store.RecordWidth());
@@ -103,7 +104,8 @@ AheadResult ReadRowsAhead(const TelemetryProfile& profile, RecordStore& store,
         std::optional<std::string_view> previousDay;
         for (;;) {
             releaser.PassedTo(p);
-            if (stop.stop_requested()) {  // the rows so far, to go on from this one
+            // The rows so far, the caller to go on from this one.
+            if (stop.stop_requested() || p >= stopAt || result.Rows.size() >= kMaxRowsAhead) {
                 result.Stop = p;
                 return result;
             }

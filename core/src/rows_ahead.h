@@ -10,7 +10,9 @@
 // stops at the first other row, which the calling thread then reads with the full grammar. It never
 // calls the listener: the calling thread reports its rows, in file order, once it has caught up.
 // Then the calling thread stops it at its next row and reads on from there itself, so that it never
-// waits long for a thread the system has left behind.
+// waits long for a thread the system has left behind. A second thread keeps a bounded number of
+// rows (ReadRowsAhead); the loader shares what is left of a longer statement again, with a new
+// one, from where it went on.
 #pragma once
 
 #include <cstddef>
@@ -74,13 +76,21 @@ struct AheadResult {
 // and when exactly directBase rows before `start` are wanted. Without it, the values of wanted
 // rows 1 .. Capacity go into the result's Values.
 //
+// It leaves to the caller the rows whose "(" stands at or after `stopAt` (npos: no such
+// bound), and all rows after the first kMaxRowsAhead, so that what it keeps stays bounded
+// however long the statement: the first row left becomes the result's Stop.
+//
 // Touches only its own result and, with `directBase`, the store's slots after directBase.
 // With `releasable` (whose View() is `text`), the memory of the rows read is given back as
 // they are read. A `stop` request ends it at the next row, which becomes the result's Stop.
 AheadResult ReadRowsAhead(const TelemetryProfile& profile, RecordStore& store,
-                          std::string_view text, std::size_t start, std::string_view dayFilter,
-                          bool allDays, std::optional<std::int64_t> directBase,
-                          const DumpText* releasable, std::stop_token stop);
+                          std::string_view text, std::size_t start, std::size_t stopAt,
+                          std::string_view dayFilter, bool allDays,
+                          std::optional<std::int64_t> directBase, const DumpText* releasable,
+                          std::stop_token stop);
+
+// The most rows one read ahead keeps.
+inline constexpr std::size_t kMaxRowsAhead = std::size_t{1} << 16;
 
 // The timestamp text of a date value: its 19 characters after the opening quote (fewer when
 // the value is shorter) followed by " UTC"; `out` has RecordStore::kMaxTimestampLength room.

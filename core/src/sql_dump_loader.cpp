@@ -4,6 +4,7 @@
 #include <atomic>
 #include <cstring>
 #include <limits>
+#include <memory>
 #include <new>
 #include <optional>
 #include <system_error>
@@ -33,6 +34,9 @@ constexpr std::string_view kRowSeparator = "),(";
 constexpr std::size_t kReadAheadMinimumBytes = std::size_t{512} << 10;
 // How far the next statement is looked for, to bound the rows read ahead to this statement.
 constexpr std::size_t kStatementSearchBytes = std::size_t{8} << 20;
+// A longer statement is shared in windows of this size, one after the other, so that the rows
+// noted down ahead stay few however long the statement (a dump of one huge statement).
+constexpr std::size_t kReadAheadWindowBytes = std::size_t{64} << 20;
 
 // Blanks inside a row. A CR belongs to the line break after it and counts as a blank.
 bool IsBlank(char c) {
@@ -126,8 +130,7 @@ class StatementParser {
     std::size_t ParseStatement(std::size_t p, LoadSummary& summary) {
         const std::size_t end = text_.size();
         while (p < end && IsBlankOrLineBreak(text_[p])) ++p;
-        ReadAhead ahead;
-        StartReadAhead(p, summary, ahead);
+        std::unique_ptr<ReadAhead> ahead = StartReadAhead(p, summary);
         for (;;) {
             while (p < end && IsBlankOrLineBreak(text_[p])) ++p;
             if (p == end || text_[p] != '(') break;
@@ -135,15 +138,18 @@ class StatementParser {
             // Where the rows read ahead begin, or before a slot they may have taken: stop the
             // thread at its next row (this parse never waits for more than one of its rows,
             // should the system have left it behind), take its rows over if this parse came
-            // to exactly their first row and read on after them, else read on alone.
-            if (ahead.Thread.joinable() && MustMeetReadAhead(ahead, p, summary)) {
-                ahead.Thread.request_stop();
-                ahead.Thread.join();
-                if (p == ahead.Start && TakeOver(ahead, summary)) {
-                    if (ahead.Result.StatementEnded) return ahead.Result.Stop;
-                    p = ahead.Result.Stop;
-                    continue;
+            // to exactly their first row and read on after them, else read on alone. What
+            // is left of a long statement is shared again from there.
+            if (ahead && MustMeetReadAhead(*ahead, p, summary)) {
+                ahead->Thread.request_stop();
+                ahead->Thread.join();
+                const bool tookOver = p == ahead->Start && TakeOver(*ahead, summary);
+                if (tookOver) {
+                    if (ahead->Result.StatementEnded) return ahead->Result.Stop;
+                    p = ahead->Result.Stop;
                 }
+                ahead = StartReadAhead(p, summary);
+                if (tookOver) continue;
             }
 
             std::span<double> values = NextSlotValues();
@@ -206,33 +212,37 @@ class StatementParser {
         std::jthread Thread;
     };
 
-    // Starts reading the later part of a large statement whose first row's "(" is at `first`
-    // on a second thread, when a second core is there to run it.
-    void StartReadAhead(std::size_t first, const LoadSummary& summary, ReadAhead& ahead) {
-        if (first >= text_.size() || text_[first] != '(' || usableCores_ < 2) return;
+    // Starts reading the later part of a large statement, from its row whose "(" is at `first`
+    // on, on a second thread, when a second core is there to run it; null when it doesn't.
+    std::unique_ptr<ReadAhead> StartReadAhead(std::size_t first, const LoadSummary& summary) {
+        if (first >= text_.size() || text_[first] != '(' || usableCores_ < 2) return nullptr;
         // A statement too small to share, as most are in a dump of one row per statement,
         // starts no thread: its end is looked for here, as far as the smallest size shared.
         const std::size_t smallEnd = std::min(text_.size(), first + kReadAheadMinimumBytes);
         if (smallEnd - first < kReadAheadMinimumBytes ||
             text_.substr(0, smallEnd).find(profile_.StatementPrefix, first) !=
                 std::string_view::npos) {
-            return;
+            return nullptr;
         }
+        auto ahead = std::make_unique<ReadAhead>();
         // Every common row of an all-days load without a RowFilter is stored, or dropped once
         // the store is full: the thread can write its rows' values straight into their slots.
-        ahead.Direct = allDays_ && !profile_.RowFilter;
-        ahead.WantedBefore = WantedSoFar(summary);
+        ahead->Direct = allDays_ && !profile_.RowFilter;
+        ahead->WantedBefore = WantedSoFar(summary);
         try {
-            ahead.Thread = std::jthread(
-                [this, first, &ahead](std::stop_token stop) { RunReadAhead(first, ahead, stop); });
+            ReadAhead& shared = *ahead;
+            ahead->Thread = std::jthread([this, first, &shared](std::stop_token stop) {
+                RunReadAhead(first, shared, stop);
+            });
         } catch (const std::system_error&) {
-            // No thread to be had: this parse reads alone.
+            return nullptr;  // no thread to be had: this parse reads alone
         }
+        return ahead;
     }
 
     // The second thread's work (see ReadAhead).
     void RunReadAhead(std::size_t first, ReadAhead& ahead, std::stop_token stop) const {
-        const std::size_t start = ReadAheadStart(first, ahead.Direct);
+        const auto [start, stopAt] = ReadAheadSpan(first, ahead.Direct);
         std::optional<std::int64_t> base;
         if (start != std::string_view::npos && ahead.Direct) {
             // Releases what it has counted, as the parse does behind it: a batch export of a
@@ -248,13 +258,21 @@ class StatementParser {
             ahead.Result.Failed = true;  // this parse has already written the thread's slots
             return;
         }
-        ahead.Result = detail::ReadRowsAhead(profile_, store_, text_, start, dayFilter_, allDays_,
-                                             base, releasable_, stop);
+        ahead.Result = detail::ReadRowsAhead(profile_, store_, text_, start, stopAt, dayFilter_,
+                                             allDays_, base, releasable_, stop);
     }
 
-    // Where the second thread starts in the statement whose first row's "(" is at `first`:
-    // a row start about halfway; npos when the statement is too small to share.
-    std::size_t ReadAheadStart(std::size_t first, bool direct) const {
+    // Where the second thread starts and stops reading.
+    struct ReadAheadBounds {
+        std::size_t Start = std::string_view::npos;   // a row start; npos: nowhere
+        std::size_t StopAt = std::string_view::npos;  // see ReadRowsAhead; npos: no bound
+    };
+
+    // Where the second thread reads in the statement whose row's "(" at `first` is the first
+    // this parse has not read: from a row start about halfway to the statement's end, or to the
+    // end of a window of kReadAheadWindowBytes when the statement runs on past it. No start
+    // when what is left is too small to share.
+    ReadAheadBounds ReadAheadSpan(std::size_t first, bool direct) const {
         // The rows read ahead must be this statement's: the next statement's prefix bounds
         // it (a prefix inside a quoted text only bounds it sooner). It is looked for nearby
         // only, so that a dump of one huge statement is not searched to its end: without one
@@ -264,13 +282,19 @@ class StatementParser {
         const std::size_t searchFrom =
             first + kReadAheadMinimumBytes - (profile_.StatementPrefix.size() - 1);
         const std::size_t searchEnd = std::min(text_.size(), first + kStatementSearchBytes);
-        const std::size_t limit = std::min(
+        std::size_t limit = std::min(
             text_.substr(0, searchEnd).find(profile_.StatementPrefix, searchFrom), text_.size());
-        if (limit - first < kReadAheadMinimumBytes) return std::string_view::npos;
+        ReadAheadBounds bounds;
+        if (limit - first > kReadAheadWindowBytes) {
+            limit = first + kReadAheadWindowBytes;
+            bounds.StopAt = limit;
+        }
+        if (limit - first < kReadAheadMinimumBytes) return bounds;
         // Direct, the thread counts the row starts before its start first: it takes less
         // than half, so that both threads come to its start about together.
         const std::size_t share = direct ? (limit - first) * 43 / 100 : (limit - first) / 2;
-        return detail::FindRowStart(text_, limit - share, limit);
+        bounds.Start = detail::FindRowStart(text_, limit - share, limit);
+        return bounds;
     }
 
     // Whether this parse must meet the thread before it reads the row at `p`: the row is the

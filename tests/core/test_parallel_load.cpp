@@ -144,6 +144,9 @@ struct DumpShape {
     // When not 0: a new statement begins once one holds this many bytes, as a dump tool
     // cuts a table (each statement then large enough for a second thread of its own).
     std::size_t StatementBytes = 0;
+    // When not 0: this many rows, of this many values (fewer than the profile's).
+    int Rows = 0;
+    int ValuesPerRow = 0;
 };
 
 void PrintTo(const DumpShape& shape, std::ostream* out) {
@@ -158,10 +161,11 @@ std::string Dump(const DumpShape& shape) {
         std::string(profile.StatementPrefix) + (shape.RowPerLine ? "\n" : " ");
     std::string text = "-- dump\nLOCK TABLES WRITE;\n" + statementStart;
     std::size_t statementBegin = text.size();
-    const int rows = profile.Capacity < kRows ? 5 * kRows : kRows;
+    const int rows = shape.Rows != 0 ? shape.Rows : profile.Capacity < kRows ? 5 * kRows : kRows;
+    const int width = shape.ValuesPerRow != 0 ? shape.ValuesPerRow : profile.RecordWidth;
     for (int i = 0; i < rows; ++i) {
-        std::string row = Row(i + 1, profile.RecordWidth, profile.DateColumn,
-                              i < rows / 3 ? "2017-08-20" : "2017-08-21");
+        std::string row =
+            Row(i + 1, width, profile.DateColumn, i < rows / 3 ? "2017-08-20" : "2017-08-21");
         for (const auto& [index, replacement] : shape.Replaced) {
             if (index == i) row = replacement;
         }
@@ -260,7 +264,15 @@ INSTANTIATE_TEST_SUITE_P(
                   false,
                   {{300, "(7,'2017-08-20 01:02:03','INSERT INTO `HighFreq` VALUES (1)',4)"}},
                   std::string(kAllDays),
-                  600000}),
+                  600000},
+        // More short rows in the later half than one read ahead keeps: the rest of the
+        // statement is shared again from where the calling thread takes over; the store
+        // fills up on the way.
+        DumpShape{
+            "ManyShortRows", &HighFreqProfile(), false, {}, std::string(kAllDays), 0, 200000, 6},
+        DumpShape{"ManyShortRowsOneDay", &HighFreqProfile(), false, {}, "2017-08-21", 0, 200000, 6},
+        DumpShape{
+            "EpsManyShortRows", &EpsProfile(), false, {}, std::string(kAllDays), 0, 200000, 6}),
     [](const ::testing::TestParamInfo<DumpShape>& info) { return info.param.Name; });
 
 }  // namespace
