@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # Measures kelvra_export as a whole process against `cat` of the same file, in one run:
-#  - the load and the CSV export of a one-line HighFreq dump of 100000 rows (about 57 MB);
+#  - the load and the CSV export of a one-line HighFreq dump of 100000 rows (about 57 MB),
+#    over the CSV of the run before and into a new file: replacing a file costs the file
+#    system the old file's blocks, and ext4 writes out the new file's before the rename;
 #  - the load alone: the same with a --day that matches no row;
-#  - the exporter's peak memory on a dump of 1000000 rows (about 570 MB).
+#  - the exporter's peak memory on dumps of 1000000 and 4000000 rows (about 570 MB and 2.3 GB).
 # Timings are medians of interleaved runs (hyperfine when installed: scripts/install-deps.sh
 # --bench; else a loop of its own).
 # Not a test. Needs a Release build (KELVRA_BUILD_DIR, default build/) with the targets
@@ -22,24 +24,31 @@ done
 work=$(mktemp -d "${TMPDIR:-/tmp}/kelvra_bench_export.XXXXXX")
 trap 'rm -rf "$work"' EXIT
 dump=$work/highfreq.sql
+csv=$work/highfreq.csv
 big=$work/big.sql
+huge=$work/huge.sql
 "$maker" "$dump" 100000
 "$maker" "$big" 1000000
-cat "$dump" "$big" >/dev/null # into the file cache, as for every run below
+"$maker" "$huge" 4000000
+cat "$dump" "$big" "$huge" >/dev/null # into the file cache, as for every run below
 
 echo "machine: $(nproc) cores, load average $(cut -d' ' -f1-3 /proc/loadavg)"
-echo "dump: $(stat -c %s "$dump") bytes, 100000 rows; big dump: $(stat -c %s "$big") bytes"
+echo "dump: $(stat -c %s "$dump") bytes, 100000 rows; big dumps: $(stat -c %s "$big") and $(stat -c %s "$huge") bytes"
 
 commands=(
     "cat $dump"
     "$exporter --profile highfreq $dump"
+    "$exporter --profile highfreq $dump"
     "$exporter --profile highfreq --day 1999-01-01 $dump"
 )
-labels=("cat" "load and CSV" "load alone (--day matching no row)")
+# Before each timed run, untimed: the new-file runs find no CSV.
+prepares=("true" "true" "rm -f $csv" "true")
 
 if command -v hyperfine >/dev/null; then
+    prepare_options=()
+    for prepare in "${prepares[@]}"; do prepare_options+=(--prepare "$prepare"); done
     hyperfine -N --warmup 3 --runs "$runs" --style none --export-json "$work/times.json" \
-        "${commands[@]}" >/dev/null 2>&1
+        "${prepare_options[@]}" "${commands[@]}" >/dev/null 2>&1
     medians=$(python3 -c '
 import json, sys
 for result in json.load(open(sys.argv[1]))["results"]:
@@ -49,6 +58,7 @@ else
     declare -A samples
     for ((run = 0; run < runs + 2; ++run)); do
         for index in "${!commands[@]}"; do
+            ${prepares[$index]}
             start=$(date +%s%N)
             ${commands[$index]} >/dev/null 2>&1
             end=$(date +%s%N)
@@ -63,7 +73,8 @@ fi
 python3 - "$runs" $medians <<'REPORT'
 import sys
 runs, medians = sys.argv[1], [float(m) for m in sys.argv[2:]]
-rows = [("cat", None), ("load and CSV", 6), ("load alone (--day matching no row)", 3)]
+rows = [("cat", None), ("load and CSV, over the last CSV", 6), ("load and CSV, into a new file", 6),
+        ("load alone (--day matching no row)", 3)]
 print(f"{'whole process, median of ' + runs:<38} {'seconds':>8} {'x cat':>6}  goal")
 for (label, limit), median in zip(rows, medians):
     ratio = median / medians[0]
@@ -71,10 +82,13 @@ for (label, limit), median in zip(rows, medians):
     print(f"{label:<38} {median:8.4f} {ratio:6.2f}  {goal}")
 REPORT
 
-# Peak memory of the exporter on the big dump (resident set, file pages included).
-/usr/bin/time -v "$exporter" --profile highfreq "$big" >/dev/null 2>"$work/time.txt" || true
-peak_kb=$(sed -n 's/.*Maximum resident set size (kbytes): //p' "$work/time.txt")
-peak_mb=$(python3 -c "import sys; print(f'{int(sys.argv[1]) * 1024 / 1e6:.1f}')" "$peak_kb")
-verdict=$(python3 -c "import sys; print('met' if float(sys.argv[1]) < 250 else 'NOT met')" "$peak_mb")
-echo "exporter peak memory, 1000000-row dump: $peak_mb MB; goal under 250 MB: $verdict"
+# Peak memory of the exporter on the big dumps (resident set, file pages included).
+for rows_and_file in "1000000 $big" "4000000 $huge"; do
+    read -r rows file <<<"$rows_and_file"
+    /usr/bin/time -v "$exporter" --profile highfreq "$file" >/dev/null 2>"$work/time.txt" || true
+    peak_kb=$(sed -n 's/.*Maximum resident set size (kbytes): //p' "$work/time.txt")
+    peak_mb=$(python3 -c "import sys; print(f'{int(sys.argv[1]) * 1024 / 1e6:.1f}')" "$peak_kb")
+    verdict=$(python3 -c "import sys; print('met' if float(sys.argv[1]) < 250 else 'NOT met')" "$peak_mb")
+    echo "exporter peak memory, $rows-row dump: $peak_mb MB; goal under 250 MB: $verdict"
+done
 echo "load average after: $(cut -d' ' -f1-3 /proc/loadavg)"
