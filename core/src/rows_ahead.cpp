@@ -92,8 +92,8 @@ std::string_view TimestampOf(std::string_view datePiece, std::span<char> out) {
 AheadResult ReadRowsAhead(const TelemetryProfile& profile, RecordStore& store,
                           std::string_view text, std::size_t start, std::size_t stopAt,
                           std::string_view dayFilter, bool allDays,
-                          std::optional<std::int64_t> directBase, const DumpText* releasable,
-                          std::stop_token stop) {
+                          std::optional<std::int64_t> directBase, std::int64_t valuesToKeep,
+                          const DumpText* releasable, std::stop_token stop) {
     AheadResult result;
     try {
         const auto width = static_cast<std::size_t>(store.RecordWidth());
@@ -161,7 +161,7 @@ AheadResult ReadRowsAhead(const TelemetryProfile& profile, RecordStore& store,
                     store.SetTimestamp(
                         static_cast<int>(slot),
                         row.HasDate ? TimestampOf(datePiece, timestamp) : std::string_view{});
-                } else if (!directBase && wanted <= store.Capacity()) {
+                } else if (!directBase && wanted <= valuesToKeep) {
                     result.Values.insert(result.Values.end(), scratch.begin(), scratch.end());
                 }
             }

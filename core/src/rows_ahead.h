@@ -74,7 +74,7 @@ struct AheadResult {
 // store, timestamp included, while that slot exists (past the capacity it is only read); this
 // is only right for an all-days load without a RowFilter, where every common row is wanted,
 // and when exactly directBase rows before `start` are wanted. Without it, the values of wanted
-// rows 1 .. Capacity go into the result's Values.
+// rows 1 .. `valuesToKeep` go into the result's Values (the slots the store has left, say).
 //
 // It leaves to the caller the rows whose "(" stands at or after `stopAt` (npos: no such
 // bound), and all rows after the first kMaxRowsAhead, so that what it keeps stays bounded
@@ -86,8 +86,8 @@ struct AheadResult {
 AheadResult ReadRowsAhead(const TelemetryProfile& profile, RecordStore& store,
                           std::string_view text, std::size_t start, std::size_t stopAt,
                           std::string_view dayFilter, bool allDays,
-                          std::optional<std::int64_t> directBase, const DumpText* releasable,
-                          std::stop_token stop);
+                          std::optional<std::int64_t> directBase, std::int64_t valuesToKeep,
+                          const DumpText* releasable, std::stop_token stop);
 
 // The most rows one read ahead keeps.
 inline constexpr std::size_t kMaxRowsAhead = std::size_t{1} << 16;

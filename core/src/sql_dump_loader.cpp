@@ -204,6 +204,9 @@ class StatementParser {
         bool Direct = false;
         std::int64_t WantedBefore = 0;
         std::int64_t RowStartsBefore = 0;  // set by the thread before it settles
+        // The store's free slots when the thread starts: no more of its rows can be stored, so
+        // it keeps the values of no more (when not Direct).
+        std::int64_t SlotsLeft = 0;
         std::atomic<bool> Settled = false;
         std::atomic<std::int64_t> ClaimedSlot = 0;
         bool SeenSettled = false;  // this parse's own note that Settled was true
@@ -229,6 +232,7 @@ class StatementParser {
         // the store is full: the thread can write its rows' values straight into their slots.
         ahead->Direct = allDays_ && !profile_.RowFilter;
         ahead->WantedBefore = WantedSoFar(summary);
+        ahead->SlotsLeft = store_.Capacity() - stored_;
         try {
             ReadAhead& shared = *ahead;
             ahead->Thread = std::jthread([this, first, &shared](std::stop_token stop) {
@@ -259,7 +263,7 @@ class StatementParser {
             return;
         }
         ahead.Result = detail::ReadRowsAhead(profile_, store_, text_, start, stopAt, dayFilter_,
-                                             allDays_, base, releasable_, stop);
+                                             allDays_, base, ahead.SlotsLeft, releasable_, stop);
     }
 
     // Where the second thread starts and stops reading.
@@ -326,6 +330,14 @@ class StatementParser {
             return false;
         }
         const auto width = static_cast<std::size_t>(store_.RecordWidth());
+        if (!ahead.Direct) {
+            // The thread kept the values of as many wanted rows as the store had slots left
+            // when it started; no more can be stored now.
+            const auto wanted = static_cast<std::size_t>(std::ranges::count_if(
+                result.Rows, [](const detail::AheadRow& row) { return row.Wanted; }));
+            const auto slotsLeft = static_cast<std::size_t>(store_.Capacity() - stored_);
+            if (std::min(wanted, slotsLeft) * width > result.Values.size()) return false;
+        }
         std::size_t kept = 0;  // wanted rows whose values the result holds
         // A row of the same day as the row before hands on that row's day text: the same
         // characters, already read on this core, where its own would come from memory (the
