@@ -13,14 +13,10 @@
 #include <cstring>
 
 #include "number_scan.h"
+#include "x86_target.h"
 
-// Everything up to the pop below is compiled for this instruction set.
-#if defined(__clang__)
-#pragma clang attribute push(__attribute__((target("avx2,bmi,bmi2,popcnt"))), apply_to = function)
-#else
-#pragma GCC push_options
-#pragma GCC target("avx2,bmi,bmi2,popcnt")
-#endif
+// Everything up to KELVRA_TARGET_END is compiled for this instruction set.
+KELVRA_TARGET_BEGIN("avx2,bmi,bmi2,popcnt")
 
 namespace kelvra::detail {
 namespace avx2 {
@@ -93,11 +89,7 @@ bool ParseCommonRowAvx2(std::string_view text, std::size_t open, std::span<doubl
 
 }  // namespace kelvra::detail
 
-#if defined(__clang__)
-#pragma clang attribute pop
-#else
-#pragma GCC pop_options
-#endif
+KELVRA_TARGET_END()
 
 namespace kelvra::detail {
 

@@ -19,24 +19,10 @@
 #include <cstring>
 
 #include "number_scan.h"
+#include "x86_target.h"
 
-// GCC 12's AVX-512 headers make their "undefined" registers from themselves, which
-// -Wmaybe-uninitialized reports wherever they are inlined (GCC bug 105593).
-#pragma GCC diagnostic push
-#if !defined(__clang__)
-#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
-#endif
-// Everything up to the pop below is compiled for this instruction set.
-#if defined(__clang__)
-#pragma clang attribute push(                                                                  \
-    __attribute__((target(                                                                     \
-        "avx512f,avx512bw,avx512dq,avx512vl,avx512vbmi2,avx512bitalg,avx2,bmi,bmi2,popcnt"))), \
-    apply_to = function)
-#else
-#pragma GCC push_options
-#pragma GCC target( \
+KELVRA_TARGET_BEGIN(
     "avx512f,avx512bw,avx512dq,avx512vl,avx512vbmi2,avx512bitalg,avx2,bmi,bmi2,popcnt")
-#endif
 
 namespace kelvra::detail {
 namespace avx512 {
@@ -353,12 +339,7 @@ bool ParseCommonRowAvx512(std::string_view text, std::size_t open, std::span<dou
 
 }  // namespace kelvra::detail
 
-#if defined(__clang__)
-#pragma clang attribute pop
-#else
-#pragma GCC pop_options
-#endif
-#pragma GCC diagnostic pop
+KELVRA_TARGET_END()
 
 namespace kelvra::detail {
 

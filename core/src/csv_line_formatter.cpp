@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "csv_number_format.h"
+#include "csv_values_avx512.h"
 
 namespace kelvra::detail {
 namespace {
@@ -23,6 +24,7 @@ CsvLineFormatter::CsvLineFormatter(const TelemetryProfile& profile, const Record
                                    std::string_view decimalSeparator)
     : store_(store),
       separator_(decimalSeparator),
+      writeValues_(HasAvx512CsvValues() ? WriteCsvValuesAvx512 : WriteCsvValues),
       dateColumn_(profile.DateColumn),
       lineRoom_(static_cast<std::size_t>(store.RecordWidth()) *
                     (kNumberTextRoom + decimalSeparator.size() + 1) +
@@ -30,14 +32,16 @@ CsvLineFormatter::CsvLineFormatter(const TelemetryProfile& profile, const Record
 
 char* CsvLineFormatter::WriteLine(char* out, int slot) const {
     const TelemetryRecord record = store_.Record(slot);
-    const int width = static_cast<int>(record.Values.size());
-    for (int column = 0; column < width; ++column) {
-        if (column == dateColumn_) {
-            out = WriteDateText(out, record.Timestamp);
-        } else {
-            out = FormatCsvNumber(out, record.Values[static_cast<std::size_t>(column)], separator_);
-        }
+    const double* values = record.Values.data();
+    const std::size_t width = record.Values.size();
+    if (dateColumn_ < 0 || static_cast<std::size_t>(dateColumn_) >= width) {
+        out = writeValues_(out, values, width, separator_);
+    } else {
+        const auto dateColumn = static_cast<std::size_t>(dateColumn_);
+        out = writeValues_(out, values, dateColumn, separator_);
+        out = WriteDateText(out, record.Timestamp);
         *out++ = ';';
+        out = writeValues_(out, values + dateColumn + 1, width - dateColumn - 1, separator_);
     }
     *out++ = '\r';
     *out++ = '\n';

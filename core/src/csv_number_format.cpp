@@ -1,5 +1,6 @@
 #include "csv_number_format.h"
 
+#include "fifteen_digits.h"
 #include "number_scan.h"
 #include "whole_number_text.h"
 
@@ -12,15 +13,6 @@
 
 namespace kelvra::detail {
 namespace {
-
-char* WriteSeparator(char* out, std::string_view separator) {
-    if (separator.size() == 1) {
-        *out = separator[0];
-        return out + 1;
-    }
-    std::memcpy(out, separator.data(), separator.size());
-    return out + separator.size();
-}
 
 constexpr int kSignificantDigits = 15;
 
@@ -189,13 +181,6 @@ char* FormatGeneral(char* out, const DecimalDigits& decimal, std::string_view se
     return CopyText(out, digits, static_cast<std::size_t>(count));
 }
 
-// Powers of ten from 10^kLowestExponent to 10^15, the negative ones rounded: the bounds of
-// the decimal exponents that the fifteen-digit road takes.
-constexpr int kLowestExponent = -7;
-constexpr double kPowersOfTen[] = {1e-7, 1e-6, 1e-5, 1e-4, 1e-3, 1e-2, 1e-1, 1e0,
-                                   1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,
-                                   1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
-
 // The value rounded to 15 significant digits, when those digits read back as the value.
 struct FifteenDigits {
     char Text[32] = {};  // the 15 digits, then room for reads of 16 characters from any of them
@@ -210,7 +195,8 @@ int DecimalExponent(double magnitude) {
     const int binaryExponent =
         static_cast<int>((std::bit_cast<std::uint64_t>(magnitude) >> 52) & 0x7FF) - 1023;
     const int low = (binaryExponent * 78913) >> 18;  // floor(binaryExponent * log10(2))
-    return low + (magnitude >= kPowersOfTen[low + 1 - kLowestExponent] ? 1 : 0);
+    return low +
+           (magnitude >= kFifteenDigitPowersOfTen[low + 1 - kLowestFifteenDigitExponent] ? 1 : 0);
 }
 
 // The fifteen significant digits of a positive `magnitude` from 1e-7 up to below 1e15, when
@@ -242,42 +228,6 @@ bool FindFifteenDigits(double magnitude, FifteenDigits& digits) {
     return true;
 }
 
-void CopySixteen(char* out, const char* text) {
-    std::memcpy(out, text, 16);
-}
-
-// Lays the digits out as "%.15G" does, in fixed form for exponents -4 to 14, else as
-// d.dddE-0X (the exponents -7 to -5 here). Writes up to 16 characters past its end.
-char* WriteFifteenDigits(char* out, const FifteenDigits& digits, std::string_view separator) {
-    const int exponent = digits.Exponent;
-    const int last = digits.Last;
-    if (exponent >= 0) {
-        CopySixteen(out, digits.Text);  // the zeros of a whole number up to the exponent too
-        out += exponent + 1;
-        if (last <= exponent) return out;
-        out = WriteSeparator(out, separator);
-        CopySixteen(out, digits.Text + exponent + 1);
-        return out + (last - exponent);
-    }
-    if (exponent >= -4) {
-        *out++ = '0';
-        out = WriteSeparator(out, separator);
-        std::memset(out, '0', 4);
-        out += -exponent - 1;
-        CopySixteen(out, digits.Text);
-        return out + last + 1;
-    }
-    *out++ = digits.Text[0];
-    if (last > 0) {
-        out = WriteSeparator(out, separator);
-        CopySixteen(out, digits.Text + 1);
-        out += last;
-    }
-    std::memcpy(out, "E-0", 3);
-    out[3] = static_cast<char>('0' - exponent);
-    return out + 4;
-}
-
 }  // namespace
 
 char* FormatFractionalNumber(char* out, double value, std::string_view separator) {
@@ -286,7 +236,7 @@ char* FormatFractionalNumber(char* out, double value, std::string_view separator
     if (FindFifteenDigits(magnitude, digits)) {
         *out = '-';
         out += value < 0 ? 1 : 0;
-        return WriteFifteenDigits(out, digits, separator);
+        return WriteFifteenDigits(out, digits.Text, digits.Last, digits.Exponent, separator);
     }
     if (magnitude < 1e15) {  // false for nan and the infinities
         std::uint64_t mantissa = 0;
