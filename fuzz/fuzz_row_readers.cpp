@@ -1,7 +1,8 @@
 // Fuzz target of the common-row readers: at every "(" of any input, each fast reader that
 // this processor runs must give what the portable reader gives (whether it takes the row, where
-// the row and its date stand, every value bit for bit), and the shape scan must find the same
-// parts in every row the portable reader takes. The sanitizers catch reads past the text.
+// the row and its date stand, every value bit for bit), the shape scan must find the same
+// parts in every row the portable reader takes, and its two roads the same parts in any row. The
+// sanitizers catch reads past the text.
 
 #include <cstddef>
 #include <cstdint>
@@ -52,6 +53,14 @@ void CompareShapeWithPortable(std::string_view text) {
         kelvra::detail::CommonRow portable;
         kelvra::detail::CommonRow shape;
         const bool shapeTook = kelvra::detail::ScanRowShape(text, open, kDateColumn, shape);
+        // Both roads of the scan, whatever the portable reader makes of the row.
+        kelvra::detail::CommonRow portableShape;
+        Require(kelvra::detail::ScanRowShapePortable(text, open, kDateColumn, portableShape) ==
+                shapeTook);
+        Require(!shapeTook ||
+                (portableShape.End == shape.End && portableShape.HasDate == shape.HasDate &&
+                 (!shape.HasDate || (portableShape.DateStart == shape.DateStart &&
+                                     portableShape.DateEnd == shape.DateEnd))));
         if (!kelvra::detail::ParseCommonRowPortable(text, open, values, kDateColumn, portable)) {
             continue;
         }

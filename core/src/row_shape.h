@@ -20,6 +20,13 @@ namespace kelvra::detail {
 // returns false for any other row, which `row` then says nothing about.
 bool ScanRowShape(std::string_view text, std::size_t open, int dateColumn, CommonRow& row);
 
+// The two roads ScanRowShape chooses between when the program starts, for the tests: 64
+// characters at a time with AVX-512 (F, BW), only to be called when HasAvx512RowShape(), and
+// the portable one (SSE2 where there is, one character at a time elsewhere).
+bool ScanRowShapeAvx512(std::string_view text, std::size_t open, int dateColumn, CommonRow& row);
+bool ScanRowShapePortable(std::string_view text, std::size_t open, int dateColumn, CommonRow& row);
+bool HasAvx512RowShape();
+
 // A first look at the row whose "(" is at `open`: the date value (column `dateColumn`) when
 // it and the values before it have the shape ScanRowShape takes; empty otherwise. Reads only
 // as far as the date, so that a one-day load can send a row of its day to the full reader at

@@ -185,5 +185,36 @@ TEST(RowShapeScan, FindsThePartsTheCommonReaderFinds) {
     }
 }
 
+// Both roads of the shape scan take the same rows, at every "(" of random text, and find
+// the same parts in them.
+TEST(RowShapeScan, EveryRoadFindsWhatThePortableOneFinds) {
+    if (!detail::HasAvx512RowShape()) GTEST_SKIP() << "no AVX-512 on this processor";
+    std::mt19937 random(20170901);
+    int differences = 0;
+    for (int trial = 0; trial < 400; ++trial) {
+        const std::string text = RandomDump(random, 1 + trial % 30, trial % 3 == 0);
+        for (std::size_t open = text.find('('); open != std::string::npos;
+             open = text.find('(', open + 1)) {
+            for (const int dateColumn : {0, 1, 2, 5}) {
+                detail::CommonRow portable;
+                detail::CommonRow fast;
+                const bool portableTook =
+                    detail::ScanRowShapePortable(text, open, dateColumn, portable);
+                const bool fastTook = detail::ScanRowShapeAvx512(text, open, dateColumn, fast);
+                const bool same = portableTook == fastTook &&
+                                  (!portableTook ||
+                                   (fast.End == portable.End && fast.HasDate == portable.HasDate &&
+                                    (!portable.HasDate || (fast.DateStart == portable.DateStart &&
+                                                           fast.DateEnd == portable.DateEnd))));
+                if (!same && ++differences <= 5) {
+                    ADD_FAILURE() << "date column " << dateColumn << ", row at " << open << ": "
+                                  << text.substr(open, 80);
+                }
+            }
+        }
+    }
+    EXPECT_EQ(differences, 0);
+}
+
 }  // namespace
 }  // namespace kelvra

@@ -1,0 +1,78 @@
+// The shape scan for processors with AVX-512 (F, BW), chosen at run time (row_shape.cpp): 64
+// characters classified at once, straight into masks.
+
+#include "row_shape.h"
+
+#if defined(__x86_64__) && defined(__GNUC__)
+
+#include <immintrin.h>
+
+#include <bit>
+#include <cstdint>
+#include <cstring>
+
+#include "bare_value.h"
+#include "x86_target.h"
+
+KELVRA_TARGET_BEGIN("avx512f,avx512bw,bmi,bmi2,popcnt,lzcnt")
+
+namespace kelvra::detail {
+namespace avx512 {
+
+#include "row_shape_scan.h"
+
+struct Classifier {
+    static BlockBits BitsOfWholeBlock(const char* p) {
+        const __m512i block = _mm512_loadu_si512(p);
+        const auto is = [&block](char c) {
+            return _mm512_cmpeq_epi8_mask(block, _mm512_set1_epi8(c));
+        };
+        // "'", "(" and ")" are the codes 39 to 41, tab and line feed 9 and 10: a range each.
+        const __mmask64 quoteOrParen = _mm512_cmple_epu8_mask(
+            _mm512_sub_epi8(block, _mm512_set1_epi8('\'')), _mm512_set1_epi8(2));
+        const __mmask64 tabOrLineFeed = _mm512_cmple_epu8_mask(
+            _mm512_sub_epi8(block, _mm512_set1_epi8('\t')), _mm512_set1_epi8(1));
+        BlockBits bits;
+        bits.Commas = is(',');
+        bits.Ends = bits.Commas | quoteOrParen | tabOrLineFeed | is(' ') | is('\r');
+        return bits;
+    }
+};
+
+}  // namespace avx512
+
+bool ScanRowShapeAvx512(std::string_view text, std::size_t open, int dateColumn, CommonRow& row) {
+    return avx512::ScanRowShapeWith<avx512::Classifier>(text, open, dateColumn, row);
+}
+
+}  // namespace kelvra::detail
+
+KELVRA_TARGET_END()
+
+namespace kelvra::detail {
+
+bool HasAvx512RowShape() {
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
+           __builtin_cpu_supports("bmi") && __builtin_cpu_supports("bmi2") &&
+           __builtin_cpu_supports("popcnt") && __builtin_cpu_supports("lzcnt");
+}
+
+}  // namespace kelvra::detail
+
+#else
+
+namespace kelvra::detail {
+
+// No AVX-512 here: the portable scan stands in.
+bool ScanRowShapeAvx512(std::string_view text, std::size_t open, int dateColumn, CommonRow& row) {
+    return ScanRowShapePortable(text, open, dateColumn, row);
+}
+
+bool HasAvx512RowShape() {
+    return false;
+}
+
+}  // namespace kelvra::detail
+
+#endif
