@@ -181,7 +181,7 @@ char* FormatGeneral(char* out, const DecimalDigits& decimal, std::string_view se
     return CopyText(out, digits, static_cast<std::size_t>(count));
 }
 
-// The value rounded to 15 significant digits, when those digits read back as the value.
+// The value rounded to 15 significant digits.
 struct FifteenDigits {
     char Text[32] = {};  // the 15 digits, then room for reads of 16 characters from any of them
     int Last = 0;        // the index of the last digit that is not 0
@@ -199,19 +199,26 @@ int DecimalExponent(double magnitude) {
            (magnitude >= kFifteenDigitPowersOfTen[low + 1 - kLowestFifteenDigitExponent] ? 1 : 0);
 }
 
-// The fifteen significant digits of a positive `magnitude` from 1e-7 up to below 1e15, when
-// the decimal they make reads back as the value: then it is also the value rounded to 15
-// digits (DBL_DIG), which is what "%.15G" writes, and the value times 10^(14 - exponent) is
-// within a fifth of that whole number, so rounding the product finds it. False for any other
-// value. One multiplication, one rounding and one division to check, where a search over the
-// number of decimals would take one step per decimal.
+// The fifteen significant digits of a positive `magnitude` from 1e-7 up to below 1e15: the
+// value rounded to 15 digits, which is what "%.15G" writes, also for a value whose shortest
+// text has 16 or 17 digits (a sum or a product stored as a double).
+// The product of the value and 10^(14 - exponent) stays below 2^50, so its rounding moves it
+// by at most 2^-4. When it lies within 0.4375 of a whole number, the exact product lies within
+// less than a half of it: that whole number is the exact product rounded, with no tie to
+// break. False for a product nearer a half, which the slower roads take, and for a decimal
+// exponent off by one: too low, the product reaches 10^15; too high, which only happens for a
+// value within 10^-16 of a negative power of ten, it rounds to 10^14, and so does the value.
+// One multiplication and one rounding, where a search over the number of decimals would take
+// one step per decimal.
 bool FindFifteenDigits(double magnitude, FifteenDigits& digits) {
     if (!(magnitude >= 1e-7 && magnitude < 1e15)) return false;
     const int exponent = DecimalExponent(magnitude);
     const double scale = kExactPowersOfTen[14 - exponent];  // 10^0 to 10^21, exact
     const double scaled = magnitude * scale;
     const double rounded = (scaled + 0x1p52) - 0x1p52;  // to the nearest whole number
-    if (!(rounded >= 1e14 && rounded < 1e15) || rounded / scale != magnitude) return false;
+    if (!(rounded >= 1e14 && rounded < 1e15 && std::fabs(scaled - rounded) < kRoundingMargin)) {
+        return false;
+    }
     const auto whole = static_cast<std::uint64_t>(rounded);
     const std::uint64_t firstSeven = whole / 100000000;
     const std::uint64_t high = EightDigitValues(firstSeven) >> 8;  // its leading 0 shifted out

@@ -125,7 +125,8 @@ void WorkOutFifteenDigits(__m512d magnitude, __mmask8 candidates, GroupTexts& te
     const __m512d rounded = _mm512_sub_pd(_mm512_add_pd(scaled, twoToThe52), twoToThe52);
     texts.Fifteen = inRange & _mm512_cmp_pd_mask(rounded, _mm512_set1_pd(1e14), _CMP_GE_OQ) &
                     _mm512_cmp_pd_mask(rounded, _mm512_set1_pd(1e15), _CMP_LT_OQ) &
-                    _mm512_cmp_pd_mask(_mm512_div_pd(rounded, scale), magnitude, _CMP_EQ_OQ);
+                    _mm512_cmp_pd_mask(_mm512_abs_pd(_mm512_sub_pd(scaled, rounded)),
+                                       _mm512_set1_pd(kRoundingMargin), _CMP_LT_OQ);
     if (texts.Fifteen == 0) return;
     // The first seven digits and the last eight. The quotient of a whole number below 10^15
     // by 10^8 lies at least 10^-8 from the next whole number when it is none, more than its

@@ -24,6 +24,10 @@ inline constexpr double kFifteenDigitPowersOfTen[] = {1e-7, 1e-6, 1e-5, 1e-4, 1e
                                                       1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,
                                                       1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
 
+// How near a whole number the value times 10^(14 - exponent) must be for that whole number to
+// be its fifteen digits rounded (see FindFifteenDigits in csv_number_format.cpp).
+inline constexpr double kRoundingMargin = 0.4375;
+
 // Copies 16 characters: one move, whatever part of them is needed.
 inline void CopySixteen(char* out, const char* text) {
     std::memcpy(out, text, 16);

@@ -127,6 +127,19 @@ TEST(CsvNumberTextModelTest, AgreesWithPrintfOnManyValues) {
             std::to_string(mantissa(random)) + "e" + std::to_string(exponent(random) - 8);
         values.push_back(std::strtod(text.c_str(), nullptr));
     }
+    std::uniform_int_distribution<int> digit(0, 9);
+    for (int i = 0; i < 100000; ++i) {
+        // Doubles whose shortest text has 16 or 17 digits, as a column of computed values
+        // holds (sums of short decimals), and those nearly halfway between two 15-digit texts
+        // (a 16th digit of 5).
+        values.push_back(static_cast<double>(mantissa(random)) / 100 + 0.01);
+        std::string text = "0.";
+        for (int d = 0; d < 15; ++d) text.push_back(static_cast<char>('0' + digit(random)));
+        text.push_back('5');
+        text.push_back('e');
+        text += std::to_string(exponent(random) - 6);
+        values.push_back(std::strtod(text.c_str(), nullptr));
+    }
     for (int power = -310; power <= 308; ++power) {
         const double ten = std::pow(10.0, power);
         values.insert(values.end(), {ten, std::nextafter(ten, 0.0), std::nextafter(ten, kInf)});
