@@ -14,7 +14,7 @@
 #include "bare_value.h"
 #include "x86_target.h"
 
-KELVRA_TARGET_BEGIN("avx512f,avx512bw,bmi,bmi2,popcnt,lzcnt")
+KELVRA_TARGET_BEGIN("avx512f,avx512bw,bmi,bmi2,popcnt")
 
 namespace kelvra::detail {
 namespace avx512 {
@@ -55,7 +55,7 @@ bool HasAvx512RowShape() {
     __builtin_cpu_init();
     return __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
            __builtin_cpu_supports("bmi") && __builtin_cpu_supports("bmi2") &&
-           __builtin_cpu_supports("popcnt") && __builtin_cpu_supports("lzcnt");
+           __builtin_cpu_supports("popcnt");
 }
 
 }  // namespace kelvra::detail
