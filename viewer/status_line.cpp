@@ -24,6 +24,30 @@ QString ShortenedPath(const QString& path, int room, const QFontMetrics& metrics
     return shortFolders + name;
 }
 
+bool IsPartOfNumber(QChar c) {
+    return c.isDigit() || c == u'.';
+}
+
+// `text` shortened to at most `room` pixels by putting "…" in place of its middle, where no
+// number is left cut: the part of a number the "…" cuts is dropped too ("100000 of 40000…"
+// would read as a count that the message does not say).
+QString ElidedKeepingNumbersWhole(const QString& text, int room, const QFontMetrics& metrics) {
+    const QString elided = metrics.elidedText(text, Qt::ElideMiddle, room);
+    const qsizetype mark = elided.indexOf(kEllipsis);
+    if (mark < 0) return elided;
+    QString head = elided.left(mark);
+    QString tail = elided.mid(mark + 1);
+    // The kept ends are the text's own first and last characters.
+    if (!head.isEmpty() && IsPartOfNumber(head.back()) && IsPartOfNumber(text[head.size()])) {
+        while (!head.isEmpty() && IsPartOfNumber(head.back())) head.chop(1);
+    }
+    const qsizetype tailStart = text.size() - tail.size();
+    if (!tail.isEmpty() && IsPartOfNumber(tail.front()) && IsPartOfNumber(text[tailStart - 1])) {
+        while (!tail.isEmpty() && IsPartOfNumber(tail.front())) tail.remove(0, 1);
+    }
+    return head + kEllipsis + tail;
+}
+
 }  // namespace
 
 StatusLine::StatusLine(QWidget* parent) : QLineEdit(parent) {
@@ -63,7 +87,7 @@ QString StatusLine::ShownText() const {
         const QString shortPath = ShortenedPath(path_, pathRoom, metrics);
         if (!shortPath.isEmpty()) return before + shortPath + after;
     }
-    return metrics.elidedText(message, Qt::ElideMiddle, room);
+    return ElidedKeepingNumbersWhole(message, room, metrics);
 }
 
 void StatusLine::UpdateToolTip() {

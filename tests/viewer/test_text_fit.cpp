@@ -9,6 +9,7 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QRadioButton>
+#include <QRegularExpression>
 #include <QScrollBar>
 #include <QStyle>
 #include <QStyleOptionButton>
@@ -124,6 +125,7 @@ class TextFitTest : public QObject {
     void textAsWideAsTheBoxIsNotCut();
     void statusLineShortensOnlyThePath_data();
     void statusLineShortensOnlyThePath();
+    void statusLineCutsNoNumber();
 };
 
 void TextFitTest::programFontsStandWhateverIsInstalled() {
@@ -352,6 +354,38 @@ void TextFitTest::statusLineShortensOnlyThePath() {
     QVERIFY(status->ShownText().endsWith(plain.right(8)));
     QVERIFY(InksWhole(*status, status->ShownText()));
     QCOMPARE(status->toolTip(), plain);
+}
+
+// A long message with a short path was cut in the middle of a number: "100000 of 40000…"
+// read as a count the file does not hold. A number the cut falls in is now left out whole.
+void TextFitTest::statusLineCutsNoNumber() {
+    ViewerHarness viewer(kelvra::HighFreqProfile());
+    QVERIFY(viewer.Show());
+    kelvra::StatusLine* status = viewer.Window().Status();
+    const QString path = QStringLiteral("/tmp/huge.sql");
+    const QRegularExpression number(QStringLiteral("\\d+"));
+    // Messages of counts side by side, shifted a character at a time, so that the cut falls
+    // into numbers at both ends.
+    QString counts;
+    for (int count = 1000001; count <= 1000040; ++count) counts += QString::number(count) + ' ';
+    for (int shift = 0; shift < 8; ++shift) {
+        const QString message = path + QStringLiteral(": ") + QString(shift, u'x') + u' ' + counts +
+                                QStringLiteral("rows");
+        status->Show(message, path);
+        const QString shown = status->ShownText();
+        QVERIFY2(shown.contains(kEllipsis), qPrintable(shown));
+        QVERIFY2(shown.startsWith(path + QStringLiteral(": ")), qPrintable(shown));
+        QVERIFY2(shown.endsWith(QStringLiteral(" rows")), qPrintable(shown));
+        QStringList numbers;
+        for (const QRegularExpressionMatch& match : number.globalMatch(message)) {
+            numbers.append(match.captured());
+        }
+        for (const QRegularExpressionMatch& match : number.globalMatch(shown)) {
+            QVERIFY2(numbers.contains(match.captured()), qPrintable(shown));
+        }
+        QVERIFY2(InksWhole(*status, shown), qPrintable(shown));
+        QCOMPARE(status->toolTip(), message);
+    }
 }
 
 QTEST_MAIN(TextFitTest)
