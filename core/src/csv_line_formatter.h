@@ -26,12 +26,12 @@ class CsvLineFormatter {
     // and time as the dump wrote it (its Timestamp without " UTC"). The line ends with CR LF.
     char* WriteLine(char* out, int slot) const;
 
+  private:
     // How the number texts of a run of values are written: eight at a time where the
     // processor can (csv_values_avx512.h), else one at a time.
     using ValuesWriter = char* (*)(char* out, const double* values, std::size_t count,
                                    std::string_view separator);
 
-  private:
     const RecordStore& store_;
     std::string_view separator_;
     ValuesWriter writeValues_;

@@ -48,85 +48,12 @@ DecimalDigits ParseScientific(const char* first, const char* last) {
     return decimal;
 }
 
-// Values read from a dump are mostly short decimals. Finds m / 10^decimals with m below 10^15
-// and decimals from 1 on that reads back as `magnitude`, a positive value that is no whole
-// number (the division is exact-then-rounded, as reading the text would be); such a text of
-// at most 15 digits is also the value rounded to 15 digits (DBL_DIG).
-bool FindShortDecimal(double magnitude, std::uint64_t& mantissa, int& decimals) {
-    if (!(magnitude >= 1e-7 && magnitude < 1e15)) return false;
-    double scale = 1;
-    for (int count = 1; count <= 22; ++count) {
-        scale *= 10;  // powers of ten up to 1e22 are exact
-        const double scaled = magnitude * scale;
-        if (scaled >= 1e15) return false;
-        // Rounds to the nearest whole number: below 2^52, adding 2^52 leaves no fraction bits.
-        // Much cheaper than a call of nearbyint on this hot path.
-        const double whole = (scaled + 0x1p52) - 0x1p52;
-        // Off by more than rounding error: not yet the right number of decimals. This cheap
-        // test spares a division on every step but the last.
-        if (std::fabs(scaled - whole) > scaled * 0x1p-50) continue;
-        if (whole / scale == magnitude) {
-            mantissa = static_cast<std::uint64_t>(whole);
-            decimals = count;
-            while (decimals > 0 && mantissa % 10 == 0) {
-                mantissa /= 10;
-                --decimals;
-            }
-            return true;
-        }
-    }
-    return false;
-}
-
-// Writes m / 10^decimals in fixed form, as "%.15G" writes a value whose first significant
-// digit stands at most 4 places after the decimal separator. Returns nullptr, writing
-// nothing, for a value that "%.15G" writes in exponent form.
-char* WriteFixedDecimal(char* out, std::uint64_t mantissa, int decimals,
-                        std::string_view separator) {
-    const int count = DigitCount(mantissa);
-    const int leadingZeros = decimals - count;  // zeros between the separator and the digits
-    if (leadingZeros > 3) return nullptr;
-    if (leadingZeros >= 0) {
-        *out++ = '0';
-        out = WriteSeparator(out, separator);
-        std::memset(out, '0', 4);
-        return WriteDigits(out + leadingZeros, mantissa, count);
-    }
-    // Straight into place, from the last digit back: digits written one or two bytes at a time
-    // and then read back as a block would wait for the writes to land first.
-    const int wholeDigits = count - decimals;
-    char* const end = out + wholeDigits + separator.size() + decimals;
-    char* p = end;
-    int fractionDigits = decimals;
-    for (; fractionDigits >= 2; fractionDigits -= 2) {
-        p -= 2;
-        std::memcpy(p, kDigitPairs + static_cast<std::size_t>(mantissa % 100) * 2, 2);
-        mantissa /= 100;
-    }
-    if (fractionDigits == 1) {
-        *--p = static_cast<char>('0' + mantissa % 10);
-        mantissa /= 10;
-    }
-    WriteSeparator(p - separator.size(), separator);
-    WriteDigits(out, mantissa, wholeDigits);
-    return end;
-}
-
 // The value rounded to 15 significant digits, as "%.15G" would round it.
 DecimalDigits SignificantDigits(double value) {
     DecimalDigits decimal;
-    std::uint64_t mantissa = 0;
-    int decimals = 0;
-    if (FindShortDecimal(std::fabs(value), mantissa, decimals)) {
-        decimal.Negative = value < 0;
-        decimal.Count =
-            static_cast<int>(WriteWholeNumber(decimal.Digits, mantissa) - decimal.Digits);
-        decimal.Exponent = decimal.Count - 1 - decimals;
-        return decimal;
-    }
     char buffer[40];
     // The shortest text that reads back as the value: within the normal range, when it has no
-    // more than 15 digits they are the value rounded to 15 digits, as above.
+    // more than 15 digits they are the value rounded to 15 digits (DBL_DIG).
     if (std::fabs(value) >= DBL_MIN) {
         const auto shortest =
             std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::scientific);
@@ -245,16 +172,8 @@ char* FormatFractionalNumber(char* out, double value, std::string_view separator
         out += value < 0 ? 1 : 0;
         return WriteFifteenDigits(out, digits.Text, digits.Last, digits.Exponent, separator);
     }
-    if (magnitude < 1e15) {  // false for nan and the infinities
-        std::uint64_t mantissa = 0;
-        int decimals = 0;
-        if (FindShortDecimal(magnitude, mantissa, decimals)) {
-            char* const start = out;
-            if (value < 0) *out++ = '-';
-            if (char* end = WriteFixedDecimal(out, mantissa, decimals, separator)) return end;
-            out = start;
-        }
-    }
+    // Left: values out of that road's range, and those it leaves for a product nearly halfway
+    // (none of which has a text of 15 digits or fewer that reads back as it).
     if (std::isnan(value)) return CopyText(out, "nan", 3);
     if (std::isinf(value)) return value < 0 ? CopyText(out, "-inf", 4) : CopyText(out, "inf", 3);
     return FormatGeneral(out, SignificantDigits(value), separator);
