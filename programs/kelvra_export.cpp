@@ -37,16 +37,29 @@ constexpr int kExitMalformedRows = 3;
 // Malformed rows named one by one on stderr for each file; the rest are counted.
 constexpr std::size_t kMalformedRowsNamed = 10;
 
-// Collects the numbers of the first malformed rows of a load; rows are not kept.
-class MalformedRowListener : public kelvra::LoadListener {
+// Notes what the export needs of a load: the numbers of the first malformed rows, and the
+// text of each stored row, which the CSV export takes the numbers from where it can.
+class ExportLoadListener : public kelvra::LoadListener {
   public:
-    void OnRowRead(std::int64_t, std::string_view, std::string_view) override {}
-    void OnRowFate(std::int64_t rowNumber, kelvra::RowFate fate, int) override {
-        if (fate == kelvra::RowFate::Malformed && firstRows.size() < kMalformedRowsNamed) {
-            firstRows.push_back(rowNumber);
+    void OnRowRead(std::int64_t, std::string_view rowText, std::string_view) override {
+        lastRowText_ = rowText;
+    }
+    void OnRowFate(std::int64_t rowNumber, kelvra::RowFate fate, int slot) override {
+        if (fate == kelvra::RowFate::Malformed && firstMalformedRows.size() < kMalformedRowsNamed) {
+            firstMalformedRows.push_back(rowNumber);
+        }
+        if (fate == kelvra::RowFate::Stored && slot >= 1) {
+            const auto index = static_cast<std::size_t>(slot - 1);
+            if (storedRowTexts.size() <= index) storedRowTexts.resize(index + 1);
+            storedRowTexts[index] = lastRowText_;
         }
     }
-    std::vector<std::int64_t> firstRows;
+    std::vector<std::int64_t> firstMalformedRows;
+    // Slot k's row text at k - 1; valid as long as the load's text is kept.
+    std::vector<std::string_view> storedRowTexts;
+
+  private:
+    std::string_view lastRowText_;
 };
 
 // What became of one input file.
@@ -135,7 +148,7 @@ class FileExporter {
             PrintError(file, "not a regular file");
             return FileResult::Failed;
         }
-        MalformedRowListener listener;
+        ExportLoadListener listener;
         // No row text is kept past the load: the memory of the parsed text goes back as it goes.
         const kelvra::LoadSummary summary = kelvra::LoadSqlDump(
             profile_, store_, file, options_.Day, listener, {.ReleaseParsedText = true});
@@ -148,10 +161,12 @@ class FileExporter {
                                  std::string(profile_.TableName) + "; nothing written");
             return FileResult::Failed;
         }
-        ReportLoad(file, summary, listener.firstRows);
+        ReportLoad(file, summary, listener.firstMalformedRows);
 
-        bool ok = ReportStatus(
-            kelvra::WriteCsvExport(profile_, store_, store_.RecordCount(), namedAfter, separator_));
+        // summary.Text keeps the row texts valid through the export.
+        bool ok =
+            ReportStatus(kelvra::WriteCsvExport(profile_, store_, store_.RecordCount(), namedAfter,
+                                                separator_, listener.storedRowTexts));
         if (ok) claims_.Claim(file, csvPath);
         if (options_.Record) {
             const bool reportOk = WriteReport(file, namedAfter);

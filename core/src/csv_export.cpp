@@ -59,7 +59,8 @@ std::string CsvNumberText(double value, std::string_view decimalSeparator) {
 
 std::string WriteCsvExport(const TelemetryProfile& profile, const RecordStore& store,
                            int recordCount, std::string_view inputPath,
-                           std::string_view decimalSeparator) {
+                           std::string_view decimalSeparator,
+                           std::span<const std::string_view> rowTexts) {
     if (inputPath.empty()) return std::string(kNoInputFile);
     const std::string path = ExportFilePath(inputPath, ".csv");
 
@@ -72,7 +73,7 @@ std::string WriteCsvExport(const TelemetryProfile& profile, const RecordStore& s
         }
         writer.WriteLine(header);
         try {
-            const detail::CsvLineFormatter lines(profile, store, decimalSeparator);
+            const detail::CsvLineFormatter lines(profile, store, decimalSeparator, rowTexts);
             WriteRecordLines(lines, std::clamp(recordCount, 0, store.Capacity()), writer);
         } catch (const std::bad_alloc&) {
             return WriteFailedStatus(path, std::generic_category().message(ENOMEM));

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "common_row_parser.h"
 #include "csv_number_format.h"
 #include "csv_values_avx512.h"
 
@@ -18,13 +19,36 @@ char* WriteDateText(char* out, std::string_view timestamp) {
     return out;
 }
 
+// Moves past a value that starts like a number: characters of numbers up to a "," or ")".
+// nullptr when anything else comes first (a blank, a word).
+const char* SkipNumberText(const char* p, const char* end) {
+    const char* const start = p;
+    while (p != end && ((*p >= '0' && *p <= '9') || *p == '.' || *p == '-' || *p == '+' ||
+                        *p == 'e' || *p == 'E')) {
+        ++p;
+    }
+    return p != start && p != end && (*p == ',' || *p == ')') ? p : nullptr;
+}
+
+// Asks for the memory of `items` to be brought near the processor.
+template <typename T>
+void Prefetch(std::span<const T> items) {
+    const auto* const bytes = reinterpret_cast<const char*>(items.data());
+    for (std::size_t offset = 0; offset < items.size_bytes(); offset += 64) {
+        __builtin_prefetch(bytes + offset);
+    }
+}
+
 }  // namespace
 
 CsvLineFormatter::CsvLineFormatter(const TelemetryProfile& profile, const RecordStore& store,
-                                   std::string_view decimalSeparator)
+                                   std::string_view decimalSeparator,
+                                   std::span<const std::string_view> rowTexts)
     : store_(store),
       separator_(decimalSeparator),
       writeValues_(HasAvx512CsvValues() ? WriteCsvValuesAvx512 : WriteCsvValues),
+      copyNumbers_(HasAvx512NumberCopy() ? CopyExportNumbersAvx512 : CopyExportNumbers),
+      rowTexts_(rowTexts),
       dateColumn_(profile.DateColumn),
       lineRoom_(static_cast<std::size_t>(store.RecordWidth()) *
                     (kNumberTextRoom + decimalSeparator.size() + 1) +
@@ -32,6 +56,16 @@ CsvLineFormatter::CsvLineFormatter(const TelemetryProfile& profile, const Record
 
 char* CsvLineFormatter::WriteLine(char* out, int slot) const {
     const TelemetryRecord record = store_.Record(slot);
+    const auto textIndex = static_cast<std::size_t>(slot - 1);
+    if (textIndex < rowTexts_.size() && !rowTexts_[textIndex].empty()) {
+        // The line of the next slot reads its row text and a few values of its record, far
+        // apart in memory: ask for both now.
+        if (store_.HasSlot(slot + 1)) {
+            Prefetch(store_.Record(slot + 1).Values);
+            if (textIndex + 1 < rowTexts_.size()) Prefetch(std::span(rowTexts_[textIndex + 1]));
+        }
+        if (char* const end = WriteLineFromRowText(out, rowTexts_[textIndex], record)) return end;
+    }
     const double* values = record.Values.data();
     const std::size_t width = record.Values.size();
     if (dateColumn_ < 0 || static_cast<std::size_t>(dateColumn_) >= width) {
@@ -43,6 +77,65 @@ char* CsvLineFormatter::WriteLine(char* out, int slot) const {
         *out++ = ';';
         out = writeValues_(out, values + dateColumn + 1, width - dateColumn - 1, separator_);
     }
+    *out++ = '\r';
+    *out++ = '\n';
+    return out;
+}
+
+char* CsvLineFormatter::WriteLineFromRowText(char* out, std::string_view rowText,
+                                             const TelemetryRecord& record) const {
+    const char* p = rowText.data();
+    const char* const end = p + rowText.size();
+    const double* const values = record.Values.data();
+    const std::size_t width = record.Values.size();
+    const std::size_t dateColumn = dateColumn_ >= 0 && static_cast<std::size_t>(dateColumn_) < width
+                                       ? static_cast<std::size_t>(dateColumn_)
+                                       : width;
+    // Values are read one after another as the loader reads a common row; anything it reads
+    // otherwise leaves the line to the values.
+    std::size_t index = 0;
+    for (;;) {
+        if (index == width || p == end) return nullptr;
+        if (index == dateColumn) {
+            if (*p != '\'') return nullptr;
+            p = SkipQuotedText(p, end);
+            if (p == nullptr) return nullptr;
+            out = WriteDateText(out, record.Timestamp);
+            *out++ = ';';
+        } else if (*p == '\'') {
+            p = SkipQuotedText(p, end);
+            if (p == nullptr) return nullptr;
+            out = WriteCsvValues(out, values + index, 1, separator_);
+        } else if (*p == 'N') {
+            if (end - p < 4 || std::memcmp(p, "NULL", 4) != 0) return nullptr;
+            p += 4;
+            out = WriteCsvValues(out, values + index, 1, separator_);
+        } else {
+            // Up to the date, which is no number to copy.
+            const std::size_t room = (index < dateColumn ? dateColumn : width) - index;
+            const CopiedNumbers copied = copyNumbers_(p, end, room, separator_, out);
+            if (copied.Numbers > 0) {
+                p += copied.Length;
+                out += copied.Length;
+                index += copied.Numbers;
+                if (copied.RowEnded) break;
+                continue;
+            }
+            // A number the dump wrote otherwise: its text from its value.
+            p = SkipNumberText(p, end);
+            if (p == nullptr) return nullptr;
+            out = WriteCsvValues(out, values + index, 1, separator_);
+        }
+        if (p == end) return nullptr;
+        ++index;
+        if (*p == ')') break;
+        if (*p != ',') return nullptr;
+        ++p;
+    }
+    // A row that ends before its date leaves the line to the values.
+    if (index <= dateColumn && dateColumn < width) return nullptr;
+    // The values the row does not reach are 0.
+    out = writeValues_(out, values + index, width - index, separator_);
     *out++ = '\r';
     *out++ = '\n';
     return out;

@@ -3,9 +3,11 @@
 #pragma once
 
 #include <cstddef>
+#include <span>
 #include <string>
 #include <string_view>
 
+#include "csv_row_text.h"
 #include "kelvra/record_store.h"
 #include "kelvra/telemetry_profile.h"
 
@@ -13,9 +15,14 @@ namespace kelvra::detail {
 
 class CsvLineFormatter {
   public:
-    // Keeps references to all three: they must outlive the formatter.
+    // Keeps references to all of them: they must outlive the formatter. `rowTexts`, when
+    // given, holds the dump's text of the row of each slot (slot k at k - 1) as the loader
+    // reported it (LoadListener::OnRowRead), or an empty text where it is not known: numbers
+    // the dump already wrote as the export writes them are then copied from it
+    // (csv_row_text.h) rather than formatted.
     CsvLineFormatter(const TelemetryProfile& profile, const RecordStore& store,
-                     std::string_view decimalSeparator);
+                     std::string_view decimalSeparator,
+                     std::span<const std::string_view> rowTexts = {});
 
     // The most characters one line can take, its CR LF included.
     std::size_t LineRoom() const { return lineRoom_; }
@@ -27,6 +34,11 @@ class CsvLineFormatter {
     char* WriteLine(char* out, int slot) const;
 
   private:
+    // WriteLine from the row's text; nullptr, with nothing of worth written, when the text is
+    // not of the common form (csv_row_text.h says which values it copies).
+    char* WriteLineFromRowText(char* out, std::string_view rowText,
+                               const TelemetryRecord& record) const;
+
     // How the number texts of a run of values are written: eight at a time where the
     // processor can (csv_values_avx512.h), else one at a time.
     using ValuesWriter = char* (*)(char* out, const double* values, std::size_t count,
@@ -35,6 +47,10 @@ class CsvLineFormatter {
     const RecordStore& store_;
     std::string_view separator_;
     ValuesWriter writeValues_;
+    using NumbersCopier = CopiedNumbers (*)(const char* p, const char* end, std::size_t maxNumbers,
+                                            std::string_view separator, char* out);
+    NumbersCopier copyNumbers_;
+    std::span<const std::string_view> rowTexts_;
     int dateColumn_;
     std::size_t lineRoom_;
 };

@@ -1,0 +1,44 @@
+// Taking the CSV export's number texts straight from the dump's text of a row where the dump
+// already wrote them as the export writes them. Internal to the core.
+//
+// A number written in plain decimal form with at most fifteen digits, no leading zero, no
+// trailing zero after a ".", and no more than three zeros between "0." and its first other
+// digit reads as a double whose "%.15G" text is that very number: fifteen digits survive the
+// round trip through a double, and such a value is shown in fixed form. Such a text (bar "-0",
+// which the export writes as "0") is copied, with the decimal separator in place of "."; any
+// other value is formatted from the double the loader stored, as always.
+#pragma once
+
+#include <cstddef>
+#include <string_view>
+
+namespace kelvra::detail {
+
+// What one call of a number copier did.
+struct CopiedNumbers {
+    std::size_t Numbers = 0;  // numbers copied, each with the "," or ")" after it
+    std::size_t Length = 0;   // characters read, equal to the characters written
+    bool RowEnded = false;    // the last character read is the row's ")"
+};
+
+// Copies the numbers that stand at `p` (the start of a value) one after another, each followed
+// by "," or ")", as long as each is of the form above, but at most `maxNumbers` and none past
+// the row's ")". Writes each at `out` as its export text: "." becomes `separator` and the ","
+// or ")" after it becomes ";". A separator of more than one character copies whole numbers
+// only. Reads nothing at or past `end`; writes exactly Length characters.
+CopiedNumbers CopyExportNumbers(const char* p, const char* end, std::size_t maxNumbers,
+                                std::string_view separator, char* out);
+
+// The same, 64 characters at a time, for processors with AVX-512 (F, BW) and BMI2. Only to be
+// called when HasAvx512NumberCopy().
+CopiedNumbers CopyExportNumbersAvx512(const char* p, const char* end, std::size_t maxNumbers,
+                                      std::string_view separator, char* out);
+
+// Whether this processor runs CopyExportNumbersAvx512.
+bool HasAvx512NumberCopy();
+
+// The length of the number at `p` when it is of the form above and a "," or ")" follows it
+// before `end`; 0 otherwise.
+std::size_t ExportNumberLength(const char* p, const char* end);
+
+}  // namespace kelvra::detail

@@ -1,0 +1,274 @@
+// The CSV export copies a number from the dump's text of its row when the dump wrote it just as
+// the export writes it. The copy must then be the export's own text of the value the loader
+// read, every road must copy what the portable one copies, and an export from the row texts
+// must be the export from the values, byte for byte.
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <iterator>
+#include <random>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "csv_row_text.h"
+#include "kelvra/csv_export.h"
+#include "kelvra/number_reader.h"
+#include "kelvra/sql_dump_loader.h"
+#include "kelvra/telemetry_profile.h"
+#include "scoped_temp_folder.h"
+
+namespace kelvra::detail {
+namespace {
+
+// Number texts that stand on either side of the copy's rule.
+const std::vector<std::string> kEdgeNumbers = {
+    "0",
+    "-0",
+    "7",
+    "-7",
+    "10",
+    "100",
+    "007",
+    "-05",
+    "0.5",
+    "-0.5",
+    "0.50",
+    "1.0",
+    "5.",
+    ".5",
+    "-.5",
+    "1.2.3",
+    "1-2",
+    "--1",
+    "+5",
+    "1e5",
+    "1E5",
+    "1.5e-06",
+    "0.0001",
+    "-0.0001",
+    "0.00012",
+    "0.00001",
+    "-0.00009",
+    "0.000",
+    "0.0",
+    "-0.0",
+    "123456789012345",
+    "1234567890123456",
+    "-12345678901234",
+    "-123456789012345",
+    "1234567.8901234",
+    "0.12345678901234",
+    "0.123456789012345",
+    "99999999999999.9",
+    "3735928559",
+    "",
+    "-",
+    ".",
+    "1 ",
+    "nan",
+    "inf",
+    "0x10",
+};
+
+TEST(CsvRowText, ACopiedNumberIsTheExportTextOfTheValueRead) {
+    for (const std::string& number : kEdgeNumbers) {
+        const std::string text = number + ")";
+        const std::size_t length = ExportNumberLength(text.data(), text.data() + text.size());
+        if (length == 0) continue;
+        SCOPED_TRACE(number);
+        EXPECT_EQ(length, number.size());
+        EXPECT_EQ(CsvNumberText(ReadNumber(number), "."), number);
+    }
+    // The rule takes what it must: plain numbers of up to fifteen characters.
+    for (const char* taken : {"0", "7", "-7", "0.5", "-0.5", "0.0001", "123456789012345",
+                              "-12345678901234", "1234567.8901234", "3735928559"}) {
+        const std::string text = std::string(taken) + ",";
+        EXPECT_EQ(ExportNumberLength(text.data(), text.data() + text.size()),
+                  std::string_view(taken).size())
+            << taken;
+    }
+
+    // Random plain numbers of every length, many of them of the rule's edges.
+    std::mt19937_64 random(20261214);
+    const std::string digits = "0000123456789";
+    int copied = 0;
+    for (int round = 0; round < 200000; ++round) {
+        std::string number = random() % 4 == 0 ? "-" : "";
+        const std::size_t wholeDigits = random() % 17;
+        for (std::size_t index = 0; index < wholeDigits; ++index) {
+            number.push_back(digits[random() % digits.size()]);
+        }
+        if (random() % 2 == 0) {
+            number.push_back('.');
+            const std::size_t fractionDigits = random() % 16;
+            for (std::size_t index = 0; index < fractionDigits; ++index) {
+                number.push_back(digits[random() % digits.size()]);
+            }
+        }
+        const std::string text = number + ")";
+        if (ExportNumberLength(text.data(), text.data() + text.size()) == 0) continue;
+        ++copied;
+        ASSERT_EQ(CsvNumberText(ReadNumber(number), "."), number);
+    }
+    EXPECT_GT(copied, 10000);
+}
+
+// A random row text: plain numbers, numbers of other forms, quoted texts, NULL and odd
+// characters, separated by "," (now and then by something else), ending with ")" and ",".
+std::string RandomRowText(std::mt19937_64& random) {
+    static const std::vector<std::string> kOthers = {
+        "'2017-08-20 00:16:40'", "'a,b)c'", "NULL", "'O\\'Neil'", " 5", "1e-06", "abc", ""};
+    std::string text;
+    const std::size_t values = 1 + random() % 40;
+    for (std::size_t value = 0; value < values; ++value) {
+        const auto pick = random() % 10;
+        if (pick < 6) {
+            text += std::to_string(static_cast<long long>(random() % 200000) - 100000);
+            if (random() % 3 == 0) {
+                text += '.';
+                text += std::to_string(random() % 1000);
+            }
+        } else if (pick < 8) {
+            text += kEdgeNumbers[random() % kEdgeNumbers.size()];
+        } else {
+            text += kOthers[random() % kOthers.size()];
+        }
+        text += value + 1 == values ? ")" : (random() % 50 == 0 ? ";" : ",");
+    }
+    return text + ",";
+}
+
+TEST(CsvRowText, EveryRoadCopiesWhatThePortableOneCopies) {
+    if (!HasAvx512NumberCopy()) GTEST_SKIP() << "this processor runs the portable road only";
+    std::mt19937_64 random(7);
+    for (const std::string_view separator : {".", ",", "<sep>"}) {
+        for (int round = 0; round < 20000; ++round) {
+            const std::string text = RandomRowText(random);
+            const std::size_t start = random() % 3 == 0 ? random() % text.size() : 0;
+            const std::size_t maxNumbers = random() % 4 == 0 ? random() % 5 : 64;
+            std::string portable(text.size() + 64, '#');
+            std::string fast(text.size() + 64, '#');
+            const char* const begin = text.data() + start;
+            const char* const end = text.data() + text.size();
+            const CopiedNumbers one =
+                CopyExportNumbers(begin, end, maxNumbers, separator, portable.data());
+            const CopiedNumbers other =
+                CopyExportNumbersAvx512(begin, end, maxNumbers, separator, fast.data());
+            ASSERT_EQ(one.Numbers, other.Numbers) << text.substr(start);
+            ASSERT_EQ(one.Length, other.Length) << text.substr(start);
+            ASSERT_EQ(one.RowEnded, other.RowEnded) << text.substr(start);
+            // Nothing written past the copy.
+            ASSERT_EQ(portable, fast) << text.substr(start);
+        }
+    }
+}
+
+// Keeps the text of each stored row by slot, as kelvra_export does.
+class RowTextKeeper : public LoadListener {
+  public:
+    void OnRowRead(std::int64_t, std::string_view rowText, std::string_view) override {
+        last_ = rowText;
+    }
+    void OnRowFate(std::int64_t, RowFate fate, int slot) override {
+        if (fate != RowFate::Stored) return;
+        if (texts.size() < static_cast<std::size_t>(slot)) texts.resize(slot);
+        texts[static_cast<std::size_t>(slot - 1)] = last_;
+    }
+    std::vector<std::string_view> texts;
+
+  private:
+    std::string_view last_;
+};
+
+std::string ReadWhole(const std::string& path) {
+    std::ifstream file(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+}
+
+// A dump of rows of every kind the loader takes: numbers of every form, rows short of values
+// or with too many, blanks, quoted texts holding "," and ")", NULL, dates out of place, and
+// malformed rows between them.
+std::string RandomDump(const TelemetryProfile& profile, std::mt19937_64& random) {
+    std::string dump = std::string(profile.StatementPrefix) + " ";
+    const int rows = 3000;
+    for (int row = 0; row < rows; ++row) {
+        dump += "(";
+        const auto width = static_cast<std::size_t>(profile.RecordWidth);
+        const std::size_t values = random() % 20 == 0 ? random() % (width + 3) : width;
+        for (std::size_t value = 0; value < values; ++value) {
+            if (static_cast<int>(value) == profile.DateColumn && random() % 30 != 0) {
+                dump += "'2017-08-2";
+                dump += std::to_string(random() % 3);
+                dump += " 00:16:40'";
+            } else {
+                const auto pick = random() % 20;
+                if (pick < 12) {
+                    dump += std::to_string(static_cast<long long>(random() % 20000) - 10000);
+                    if (random() % 2 == 0) {
+                        dump += '.';
+                        dump += std::to_string(random() % 100000);
+                    }
+                } else if (pick < 17) {
+                    dump += kEdgeNumbers[random() % kEdgeNumbers.size()];
+                } else if (pick == 17) {
+                    dump += "'pass (AOS), O\\'Neil'";
+                } else if (pick == 18) {
+                    dump += "NULL";
+                } else {
+                    dump += " 12.5 ";
+                }
+            }
+            if (value + 1 < values) dump += ",";
+        }
+        dump += row + 1 == rows ? ");\n" : (random() % 200 == 0 ? "),\n" : "),");
+    }
+    return dump;
+}
+
+TEST(CsvRowText, AnExportFromRowTextsIsTheExportFromValues) {
+    const testing::ScopedTempFolder folder;
+    std::mt19937_64 random(11);
+    for (const TelemetryProfile* profile : {&HighFreqProfile(), &EpsProfile(), &AdcsProfile()}) {
+        const std::string dump = RandomDump(*profile, random);
+        RecordStore store(*profile);
+        RowTextKeeper keeper;
+        const LoadSummary summary =
+            LoadSqlDumpText(*profile, store, DumpText::FromString(dump), kAllDays, keeper);
+        ASSERT_GT(summary.RowsStored, 500) << profile->TableName;
+        ASSERT_EQ(keeper.texts.size(), static_cast<std::size_t>(summary.RowsStored));
+        for (const std::string_view separator : {".", ",", "<sep>"}) {
+            SCOPED_TRACE(std::string(profile->TableName) + " " + std::string(separator));
+            WriteCsvExport(*profile, store, store.RecordCount(), folder.File("values.sql"),
+                           separator);
+            WriteCsvExport(*profile, store, store.RecordCount(), folder.File("texts.sql"),
+                           separator, keeper.texts);
+            const std::string fromValues = ReadWhole(folder.File("values.csv"));
+            ASSERT_GT(fromValues.size(), 100000u);
+            ASSERT_TRUE(fromValues == ReadWhole(folder.File("texts.csv")));
+        }
+    }
+}
+
+TEST(CsvRowText, TheNumbersAreTakenFromTheRowTexts) {
+    // Not how the export is meant to be called: a row text that disagrees with the values
+    // shows that its plain numbers, and only those, are what the line is made of.
+    const testing::ScopedTempFolder folder;
+    const TelemetryProfile& profile = HighFreqProfile();
+    RecordStore store(profile);
+    RowTextKeeper keeper;
+    const std::string dump =
+        std::string(profile.StatementPrefix) + " (1,'2017-08-20 00:16:40',2.5,3e0,NULL,4);";
+    LoadSqlDumpText(profile, store, DumpText::FromString(dump), kAllDays, keeper);
+    ASSERT_EQ(store.RecordCount(), 1);
+    const std::vector<std::string_view> texts = {"9,'2017-08-21 11:11:11',7.25,8e0,NULL,6),"};
+    WriteCsvExport(profile, store, 1, folder.File("highfreq.sql"), ",", texts);
+    const std::string csv = ReadWhole(folder.File("highfreq.csv"));
+    std::string expected = "9;2017-08-20 00:16:40;7,25;3;0;6;";
+    for (int value = 6; value < profile.RecordWidth; ++value) expected += "0;";
+    EXPECT_EQ(csv.substr(csv.find("\r\n") + 2), expected + "\r\n");
+}
+
+}  // namespace
+}  // namespace kelvra::detail
