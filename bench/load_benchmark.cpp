@@ -33,6 +33,7 @@
 #include "kelvra/dump_text.h"
 #include "kelvra/record_store.h"
 #include "kelvra/sql_dump_loader.h"
+#include "kelvra/stored_row_texts.h"
 #include "kelvra/telemetry_profile.h"
 
 namespace {
@@ -239,9 +240,28 @@ int main(int argc, char** argv) {
     PrintComparison("WriteCsvExport (MB/s of the dump)", csv, fileMegabytes);
     std::printf("  %s (%.1f MB, %.0f MB/s written)\n", status.c_str(), csvMegabytes,
                 csvMegabytes / csv.Seconds);
+
+    // As kelvra_export writes it: numbers copied from the row texts where the dump wrote them
+    // as the export does. The load again, untimed, to note the texts.
+    kelvra::StoredRowTexts rowTexts;
+    const kelvra::LoadSummary textLoad =
+        kelvra::LoadSqlDump(profile, store, dump.string(), kelvra::kAllDays, rowTexts);
+    std::string textStatus;
+    const Comparison csvFromTexts = MeasureAgainstCat(kCsvRuns, dump.string(), [&] {
+        textStatus = kelvra::WriteCsvExport(profile, store, store.RecordCount(), csvInput, ".",
+                                            rowTexts.Texts());
+    });
+    PrintComparison("  the same from the row texts", csvFromTexts, fileMegabytes);
+    if (textLoad.RowsStored != store.RecordCount() ||
+        !textStatus.ends_with(kelvra::kHasBeenWritten)) {
+        std::printf("  ERROR: %s\n", textStatus.c_str());
+    }
     std::printf("peak memory after the export %.1f MB\n", PeakMegabytes());
 
     std::error_code ignored;
     fs::remove_all(folder, ignored);
-    return complete && status.ends_with(kelvra::kHasBeenWritten) ? 0 : 1;
+    return complete && status.ends_with(kelvra::kHasBeenWritten) &&
+                   textStatus.ends_with(kelvra::kHasBeenWritten)
+               ? 0
+               : 1;
 }

@@ -20,6 +20,7 @@
 #include "kelvra/export_path.h"
 #include "kelvra/record_store.h"
 #include "kelvra/sql_dump_loader.h"
+#include "kelvra/stored_row_texts.h"
 #include "kelvra/telemetry_profile.h"
 #include "kelvra/tlm_report.h"
 #include "kelvra/value_text.h"
@@ -37,29 +38,17 @@ constexpr int kExitMalformedRows = 3;
 // Malformed rows named one by one on stderr for each file; the rest are counted.
 constexpr std::size_t kMalformedRowsNamed = 10;
 
-// Notes what the export needs of a load: the numbers of the first malformed rows, and the
-// text of each stored row, which the CSV export takes the numbers from where it can.
-class ExportLoadListener : public kelvra::LoadListener {
+// Notes what the export needs of a load: the text of each stored row, which the CSV export
+// takes numbers from, and the numbers of the first malformed rows.
+class ExportLoadListener : public kelvra::StoredRowTexts {
   public:
-    void OnRowRead(std::int64_t, std::string_view rowText, std::string_view) override {
-        lastRowText_ = rowText;
-    }
     void OnRowFate(std::int64_t rowNumber, kelvra::RowFate fate, int slot) override {
+        StoredRowTexts::OnRowFate(rowNumber, fate, slot);
         if (fate == kelvra::RowFate::Malformed && firstMalformedRows.size() < kMalformedRowsNamed) {
             firstMalformedRows.push_back(rowNumber);
         }
-        if (fate == kelvra::RowFate::Stored && slot >= 1) {
-            const auto index = static_cast<std::size_t>(slot - 1);
-            if (storedRowTexts.size() <= index) storedRowTexts.resize(index + 1);
-            storedRowTexts[index] = lastRowText_;
-        }
     }
     std::vector<std::int64_t> firstMalformedRows;
-    // Slot k's row text at k - 1; valid as long as the load's text is kept.
-    std::vector<std::string_view> storedRowTexts;
-
-  private:
-    std::string_view lastRowText_;
 };
 
 // What became of one input file.
@@ -164,9 +153,8 @@ class FileExporter {
         ReportLoad(file, summary, listener.firstMalformedRows);
 
         // summary.Text keeps the row texts valid through the export.
-        bool ok =
-            ReportStatus(kelvra::WriteCsvExport(profile_, store_, store_.RecordCount(), namedAfter,
-                                                separator_, listener.storedRowTexts));
+        bool ok = ReportStatus(kelvra::WriteCsvExport(profile_, store_, store_.RecordCount(),
+                                                      namedAfter, separator_, listener.Texts()));
         if (ok) claims_.Claim(file, csvPath);
         if (options_.Record) {
             const bool reportOk = WriteReport(file, namedAfter);

@@ -16,6 +16,7 @@
 #include "kelvra/csv_export.h"
 #include "kelvra/number_reader.h"
 #include "kelvra/sql_dump_loader.h"
+#include "kelvra/stored_row_texts.h"
 #include "kelvra/telemetry_profile.h"
 #include "scoped_temp_folder.h"
 
@@ -165,23 +166,6 @@ TEST(CsvRowText, EveryRoadCopiesWhatThePortableOneCopies) {
     }
 }
 
-// Keeps the text of each stored row by slot, as kelvra_export does.
-class RowTextKeeper : public LoadListener {
-  public:
-    void OnRowRead(std::int64_t, std::string_view rowText, std::string_view) override {
-        last_ = rowText;
-    }
-    void OnRowFate(std::int64_t, RowFate fate, int slot) override {
-        if (fate != RowFate::Stored) return;
-        if (texts.size() < static_cast<std::size_t>(slot)) texts.resize(slot);
-        texts[static_cast<std::size_t>(slot - 1)] = last_;
-    }
-    std::vector<std::string_view> texts;
-
-  private:
-    std::string_view last_;
-};
-
 std::string ReadWhole(const std::string& path) {
     std::ifstream file(path, std::ios::binary);
     return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
@@ -233,17 +217,17 @@ TEST(CsvRowText, AnExportFromRowTextsIsTheExportFromValues) {
     for (const TelemetryProfile* profile : {&HighFreqProfile(), &EpsProfile(), &AdcsProfile()}) {
         const std::string dump = RandomDump(*profile, random);
         RecordStore store(*profile);
-        RowTextKeeper keeper;
+        StoredRowTexts keeper;
         const LoadSummary summary =
             LoadSqlDumpText(*profile, store, DumpText::FromString(dump), kAllDays, keeper);
         ASSERT_GT(summary.RowsStored, 500) << profile->TableName;
-        ASSERT_EQ(keeper.texts.size(), static_cast<std::size_t>(summary.RowsStored));
+        ASSERT_EQ(keeper.Texts().size(), static_cast<std::size_t>(summary.RowsStored));
         for (const std::string_view separator : {".", ",", "<sep>"}) {
             SCOPED_TRACE(std::string(profile->TableName) + " " + std::string(separator));
             WriteCsvExport(*profile, store, store.RecordCount(), folder.File("values.sql"),
                            separator);
             WriteCsvExport(*profile, store, store.RecordCount(), folder.File("texts.sql"),
-                           separator, keeper.texts);
+                           separator, keeper.Texts());
             const std::string fromValues = ReadWhole(folder.File("values.csv"));
             ASSERT_GT(fromValues.size(), 100000u);
             ASSERT_TRUE(fromValues == ReadWhole(folder.File("texts.csv")));
@@ -257,7 +241,7 @@ TEST(CsvRowText, TheNumbersAreTakenFromTheRowTexts) {
     const testing::ScopedTempFolder folder;
     const TelemetryProfile& profile = HighFreqProfile();
     RecordStore store(profile);
-    RowTextKeeper keeper;
+    StoredRowTexts keeper;
     const std::string dump =
         std::string(profile.StatementPrefix) + " (1,'2017-08-20 00:16:40',2.5,3e0,NULL,4);";
     LoadSqlDumpText(profile, store, DumpText::FromString(dump), kAllDays, keeper);

@@ -1,0 +1,16 @@
+#include "kelvra/stored_row_texts.h"
+
+namespace kelvra {
+
+void StoredRowTexts::OnRowRead(std::int64_t, std::string_view rowText, std::string_view) {
+    lastRowText_ = rowText;
+}
+
+void StoredRowTexts::OnRowFate(std::int64_t, RowFate fate, int slot) {
+    if (fate != RowFate::Stored || slot < 1) return;
+    const auto index = static_cast<std::size_t>(slot - 1);
+    if (texts_.size() <= index) texts_.resize(index + 1);
+    texts_[index] = lastRowText_;
+}
+
+}  // namespace kelvra
