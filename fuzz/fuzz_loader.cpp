@@ -1,6 +1,7 @@
 // Fuzz target of the SQL dump loader: any input, each of the three tables, all days and one
 // day. The sanitizers catch memory faults; the listener checks what a load promises, and
-// both loads must report every row alike.
+// both loads must report every row alike. Each record's CSV line from its row text must be
+// its line from its values.
 
 #include <cstddef>
 #include <cstdint>
@@ -9,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "csv_line_formatter.h"
 #include "kelvra/dump_text.h"
 #include "kelvra/record_store.h"
 #include "kelvra/sql_dump_loader.h"
@@ -51,6 +53,7 @@ class CheckingListener : public kelvra::LoadListener {
         fatePending_ = false;
         if (fate == kelvra::RowFate::Stored) {
             Require(slot == ++stored_);
+            storedTexts.push_back(reports.back().Text);
         } else {
             Require(slot == 0);
         }
@@ -80,6 +83,7 @@ class CheckingListener : public kelvra::LoadListener {
         bool operator==(const Report&) const = default;
     };
     std::vector<Report> reports;
+    std::vector<std::string_view> storedTexts;  // slot k's row text at k - 1
 
   private:
     std::string_view text_;
@@ -91,6 +95,24 @@ class CheckingListener : public kelvra::LoadListener {
     bool started_ = false;
     bool finished_ = false;
 };
+
+// The CSV line of every record, from its row text and from its values, must be the same.
+void RequireSameCsvLines(const kelvra::TelemetryProfile& profile, const kelvra::RecordStore& store,
+                         const std::vector<std::string_view>& rowTexts) {
+    for (const std::string_view separator : {".", ","}) {
+        const kelvra::detail::CsvLineFormatter fromTexts(profile, store, separator, rowTexts);
+        const kelvra::detail::CsvLineFormatter fromValues(profile, store, separator);
+        std::vector<char> one(fromValues.LineRoom());
+        std::vector<char> other(fromValues.LineRoom());
+        for (int slot = 1; slot <= store.RecordCount(); ++slot) {
+            const char* const oneEnd = fromTexts.WriteLine(one.data(), slot);
+            const char* const otherEnd = fromValues.WriteLine(other.data(), slot);
+            Require(
+                std::string_view(one.data(), static_cast<std::size_t>(oneEnd - one.data())) ==
+                std::string_view(other.data(), static_cast<std::size_t>(otherEnd - other.data())));
+        }
+    }
+}
 
 // Loads `text` for `day`; returns what it reported of each row.
 std::vector<CheckingListener::Report> LoadOnce(const kelvra::TelemetryProfile& profile,
@@ -106,6 +128,7 @@ std::vector<CheckingListener::Report> LoadOnce(const kelvra::TelemetryProfile& p
     for (int slot = 1; slot <= store.RecordCount(); ++slot) {
         Require(store.Timestamp(slot).size() <= kelvra::RecordStore::kMaxTimestampLength);
     }
+    RequireSameCsvLines(profile, store, listener.storedTexts);
     return listener.reports;
 }
 
