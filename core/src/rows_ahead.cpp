@@ -34,22 +34,37 @@ bool IsOfDay(std::string_view text, const CommonRow& row, std::string_view dayFi
 
 }  // namespace
 
-std::size_t RowStartAfter(std::string_view text, std::size_t close) {
+std::size_t NextStatementRow(std::string_view text, std::size_t afterSemicolon,
+                             std::string_view statementPrefix) {
+    std::size_t p = afterSemicolon;
+    while (p < text.size() && IsBlankOrLineBreak(text[p])) ++p;
+    if (statementPrefix.empty() || text.substr(p, statementPrefix.size()) != statementPrefix) {
+        return std::string_view::npos;
+    }
+    p += statementPrefix.size();
+    while (p < text.size() && IsBlankOrLineBreak(text[p])) ++p;
+    return p < text.size() && text[p] == '(' ? p : std::string_view::npos;
+}
+
+std::size_t RowStartAfter(std::string_view text, std::size_t close,
+                          std::string_view statementPrefix) {
     std::size_t p = close + 1;
     while (p < text.size() && (text[p] == ' ' || text[p] == '\t')) ++p;
+    if (p < text.size() && text[p] == ';') return NextStatementRow(text, p + 1, statementPrefix);
     if (p >= text.size() || text[p] != ',') return std::string_view::npos;
     ++p;
     while (p < text.size() && IsBlankOrLineBreak(text[p])) ++p;
     return p < text.size() && text[p] == '(' ? p : std::string_view::npos;
 }
 
-std::size_t FindRowStart(std::string_view text, std::size_t from, std::size_t limit) {
+std::size_t FindRowStart(std::string_view text, std::size_t from, std::size_t limit,
+                         std::string_view statementPrefix) {
     limit = std::min(limit, text.size());
     while (from < limit) {
         const void* found = std::memchr(text.data() + from, ')', limit - from);
         if (found == nullptr) return std::string_view::npos;
         const auto close = static_cast<std::size_t>(static_cast<const char*>(found) - text.data());
-        const std::size_t start = RowStartAfter(text, close);
+        const std::size_t start = RowStartAfter(text, close, statementPrefix);
         if (start != std::string_view::npos) return start;
         from = close + 1;
     }
@@ -57,7 +72,7 @@ std::size_t FindRowStart(std::string_view text, std::size_t from, std::size_t li
 }
 
 std::int64_t CountRowStarts(std::string_view text, std::size_t from, std::size_t to,
-                            const DumpText* releasable) {
+                            std::string_view statementPrefix, const DumpText* releasable) {
     constexpr std::size_t kPiece = std::size_t{1} << 20;
     TextReleaser releaser(releasable, from);
     std::int64_t counted = 0;
@@ -67,7 +82,7 @@ std::int64_t CountRowStarts(std::string_view text, std::size_t from, std::size_t
         const std::size_t pieceEnd = std::min(to, from + kPiece);
         std::size_t next = from;
         while (next < pieceEnd) {
-            const std::size_t start = FindRowStart(text, next, to);
+            const std::size_t start = FindRowStart(text, next, to, statementPrefix);
             if (start == std::string_view::npos || start >= to) {
                 next = to;
                 break;
@@ -102,11 +117,19 @@ AheadResult ReadRowsAhead(const TelemetryProfile& profile, RecordStore& store,
         std::size_t p = start;
         TextReleaser releaser(releasable, start);
         std::optional<std::string_view> previousDay;
+        // After the ";" of the statement before, when the row at `p` is the first of a
+        // statement that this read came to.
+        std::optional<std::size_t> statementBefore;
+        // The rows so far, the caller to go on from the row at `p`, or from the end of the
+        // statement before it when it starts a statement: the statement loop counts it then.
+        const auto stopBefore = [&result, &statementBefore](std::size_t p) {
+            result.Stop = statementBefore.value_or(p);
+            result.StatementEnded = statementBefore.has_value();
+        };
         for (;;) {
             releaser.PassedTo(p);
-            // The rows so far, the caller to go on from this one.
             if (stop.stop_requested() || p >= stopAt || result.Rows.size() >= kMaxRowsAhead) {
-                result.Stop = p;
+                stopBefore(p);
                 return result;
             }
             // Where the values of this row go: the next slot straight away, or the scratch
@@ -123,17 +146,19 @@ AheadResult ReadRowsAhead(const TelemetryProfile& profile, RecordStore& store,
                                   ScanRowShape(text, p, profile.DateColumn, common) &&
                                   !IsOfDay(text, common, dayFilter);
             if (!otherDay && !ParseCommonRow(text, p, values, profile.DateColumn, common)) {
-                result.Stop = p;
+                stopBefore(p);
                 return result;
             }
             std::size_t q = common.End;
             const bool separatorFollows = q < text.size() && (text[q] == ',' || text[q] == ';');
             const std::size_t textLength = q + (separatorFollows ? 1 : 0) - (p + 1);
             if (textLength > kMaxRowLength) {  // too long to note down: left to the caller
-                result.Stop = p;
+                stopBefore(p);
                 return result;
             }
             AheadRow row;
+            row.StartsStatement = statementBefore.has_value();
+            statementBefore.reset();
             row.TextStart = p + 1;
             row.TextLength = static_cast<std::uint32_t>(textLength);
             row.HasDate = common.HasDate;
@@ -178,6 +203,13 @@ AheadResult ReadRowsAhead(const TelemetryProfile& profile, RecordStore& store,
                 }
             } else if (q < text.size() && text[q] == ';') {
                 ++q;
+                // On into the next statement of the table when it follows straight away.
+                const std::size_t next = NextStatementRow(text, q, profile.StatementPrefix);
+                if (next != std::string_view::npos) {
+                    statementBefore = q;
+                    p = next;
+                    continue;
+                }
             }
             result.Stop = q;
             result.StatementEnded = true;

@@ -1,17 +1,19 @@
-// Reading the later rows of a large statement on a second thread while the calling thread
-// reads the earlier ones. Internal to the loader.
+// Reading the later rows of a large statement, or of a run of the table's statements (a dump tool's
+// statements of about 1 MB, or of one row each), on a second thread while the calling thread reads
+// the earlier ones. Internal to the loader.
 //
-// The second thread starts at a row boundary found by a plain text search (RowStartAfter),
-// before the calling thread knows whether the boundary is real: a "),(" may stand inside a
-// quoted text. Its work is used only when the calling thread's own parse arrives at exactly
-// that row start; otherwise the calling thread reads on by itself, and the result is the same
-// as if the second thread had never run. The second thread reads common rows only
-// (ParseCommonRow; in a one-day load, rows of other days of the shape ScanRowShape takes) and
-// stops at the first other row, which the calling thread then reads with the full grammar. It never
-// calls the listener: the calling thread reports its rows, in file order, once it has caught up.
-// Then the calling thread stops it at its next row and reads on from there itself, so that it never
-// waits long for a thread the system has left behind. A second thread keeps a bounded number of
-// rows (ReadRowsAhead); the loader shares what is left of a longer statement again, with a new
+// The second thread starts at a row boundary found by a plain text search (RowStartAfter), before
+// the calling thread knows whether the boundary is real: a "),(" may stand inside a quoted text.
+// Its work is used only when the calling thread's own parse arrives at exactly that row start;
+// otherwise the calling thread reads on by itself, and the result is the same as if the second
+// thread had never run. The second thread reads common rows only (ParseCommonRow; in a one-day
+// load, rows of other days of the shape ScanRowShape takes) and stops at the first other row, which
+// the calling thread then reads with the full grammar; it goes on into the next statement only
+// where nothing but blanks and line breaks stand between the ";" and its prefix (NextStatementRow).
+// It never calls the listener: the calling thread reports its rows, in file order, once it has
+// caught up. Then the calling thread stops it at its next row and reads on from there itself, so
+// that it never waits long for a thread the system has left behind. A second thread keeps a bounded
+// number of rows (ReadRowsAhead); the loader shares what is left of a longer run again, with a new
 // one, from where it went on.
 #pragma once
 
@@ -29,19 +31,30 @@
 
 namespace kelvra::detail {
 
-// The position of the "(" of the row that follows the ")" at `close` in a statement: ")", then
-// blanks, ",", blanks or line breaks and "(" (the statement loop's separator). npos when the
+// The position of the "(" of the first row of a statement of the table whose prefix is
+// `statementPrefix`, when it begins right after a ";" that ends the statement before at
+// `afterSemicolon`: blanks or line breaks, the prefix, blanks or line breaks and "(". The
+// statement loop then reads that row next, as the next statement's first. npos when the
 // text there is anything else.
-std::size_t RowStartAfter(std::string_view text, std::size_t close);
+std::size_t NextStatementRow(std::string_view text, std::size_t afterSemicolon,
+                             std::string_view statementPrefix);
+
+// The position of the "(" of the row that follows the ")" at `close`: ")", then blanks, ",",
+// blanks or line breaks and "(" (the statement loop's separator), or ")", blanks and ";"
+// followed by the next statement of the table (NextStatementRow). npos when the text there is
+// anything else.
+std::size_t RowStartAfter(std::string_view text, std::size_t close,
+                          std::string_view statementPrefix);
 
 // The first row start (RowStartAfter) whose ")" stands at or after `from`, before `limit`;
 // npos when there is none.
-std::size_t FindRowStart(std::string_view text, std::size_t from, std::size_t limit);
+std::size_t FindRowStart(std::string_view text, std::size_t from, std::size_t limit,
+                         std::string_view statementPrefix);
 
 // The row starts (RowStartAfter) in [from, to). With `releasable` (whose View() is `text`),
 // the memory of the text counted is given back as it goes.
 std::int64_t CountRowStarts(std::string_view text, std::size_t from, std::size_t to,
-                            const DumpText* releasable);
+                            std::string_view statementPrefix, const DumpText* releasable);
 
 // One row read ahead.
 struct AheadRow {
@@ -54,6 +67,9 @@ struct AheadRow {
     // Its day text (the 10 characters after the date's quote) is that of the row before; false
     // for the first row read ahead.
     bool SameDayAsBefore = false;
+    // The first row of a statement that the read ahead came to after the row before
+    // (NextStatementRow): the statement loop counts one more statement before it.
+    bool StartsStatement = false;
 };
 
 // What a read ahead found.
@@ -61,7 +77,8 @@ struct AheadResult {
     std::vector<AheadRow> Rows;
     // Where the calling thread goes on after the rows: either the "(" of a row that is not
     // common (StatementEnded false), or the end of the statement, after its ";" if it has one
-    // (StatementEnded true).
+    // (StatementEnded true). A read ahead that stops at the first row of a statement it came
+    // to stops at the end of the statement before, so that the statement loop counts it.
     std::size_t Stop = 0;
     bool StatementEnded = false;
     // Wanted rows' values, RecordWidth each, in order; only when not written into the store.
@@ -69,7 +86,8 @@ struct AheadResult {
     bool Failed = false;  // memory ran out: nothing of this result may be used
 };
 
-// Reads rows from the "(" at `start` as the full parser would read common rows. With
+// Reads rows from the "(" at `start` as the full parser would read common rows, and on into
+// the statements of the table that follow straight away (NextStatementRow). With
 // `directBase`, every wanted row k (from 1) goes straight into slot directBase + k of the
 // store, timestamp included, while that slot exists (past the capacity it is only read); this
 // is only right for an all-days load without a RowFilter, where every common row is wanted,

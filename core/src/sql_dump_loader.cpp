@@ -28,11 +28,11 @@ namespace {
 constexpr std::string_view kUtcSuffix = " UTC";
 // Where a one-line statement goes on after a malformed row: the next row's "(".
 constexpr std::string_view kRowSeparator = "),(";
-// From this size on, the later half of a statement is read on a second thread. Dump tools
-// cut a table into statements of about 1 MB, each of which is worth a thread (starting one
-// costs some tens of microseconds, reading 1 MB about a millisecond).
+// From this size on, the later part of a statement, or of a run of the table's statements,
+// is read on a second thread (starting one costs some tens of microseconds, reading 1 MB
+// about a millisecond).
 constexpr std::size_t kReadAheadMinimumBytes = std::size_t{512} << 10;
-// How far the next statement is looked for, to bound the rows read ahead to this statement.
+// How far the run of the table's statements is followed, to bound the rows read ahead to it.
 constexpr std::size_t kStatementSearchBytes = std::size_t{8} << 20;
 // A longer statement is shared in windows of this size, one after the other, so that the rows
 // noted down ahead stay few however long the statement (a dump of one huge statement).
@@ -121,6 +121,8 @@ class StatementParser {
             summary.FileRead = false;
             summary.ReadError = kTooLargeForMemory;
         }
+        // A read ahead that this parse never came to: its rows are none of the table's.
+        ahead_.reset();
         summary.RowsStored = stored_;
         store_.SetRecordCount(stored_);
     }
@@ -130,7 +132,15 @@ class StatementParser {
     std::size_t ParseStatement(std::size_t p, LoadSummary& summary) {
         const std::size_t end = text_.size();
         while (p < end && IsBlankOrLineBreak(text_[p])) ++p;
-        std::unique_ptr<ReadAhead> ahead = StartReadAhead(p, summary);
+        // A read ahead goes on over the statements that follow straight away: it may have
+        // started in an earlier one. One that found no place to start is let go here, and no
+        // other starts in the span it looked at.
+        if (ahead_ && ahead_->Settled.load() &&
+            ahead_->Start.load(std::memory_order_relaxed) == std::string_view::npos) {
+            noReadAheadBefore_ = std::max(noReadAheadBefore_, ahead_->SpanEnd);
+            ahead_.reset();
+        }
+        if (!ahead_) ahead_ = StartReadAhead(p, summary);
         for (;;) {
             while (p < end && IsBlankOrLineBreak(text_[p])) ++p;
             if (p == end || text_[p] != '(') break;
@@ -140,15 +150,16 @@ class StatementParser {
             // should the system have left it behind), take its rows over if this parse came
             // to exactly their first row and read on after them, else read on alone. What
             // is left of a long statement is shared again from there.
-            if (ahead && MustMeetReadAhead(*ahead, p, summary)) {
-                ahead->Thread.request_stop();
-                ahead->Thread.join();
-                const bool tookOver = p == ahead->Start && TakeOver(*ahead, summary);
+            if (ahead_ && MustMeetReadAhead(*ahead_, p, summary)) {
+                const std::unique_ptr<ReadAhead> met = std::move(ahead_);
+                met->Thread.request_stop();
+                met->Thread.join();
+                const bool tookOver = p == met->Start && TakeOver(*met, summary);
                 if (tookOver) {
-                    if (ahead->Result.StatementEnded) return ahead->Result.Stop;
-                    p = ahead->Result.Stop;
+                    if (met->Result.StatementEnded) return met->Result.Stop;
+                    p = met->Result.Stop;
                 }
-                ahead = StartReadAhead(p, summary);
+                ahead_ = StartReadAhead(p, summary);
                 if (tookOver) continue;
             }
 
@@ -198,6 +209,8 @@ class StatementParser {
         // Set by the thread once it has chosen where to start (npos until then, and when it
         // found no place), before it settles.
         std::atomic<std::size_t> Start = std::string_view::npos;
+        // Set by the thread with Start: where the span it chose from ends (ReadAheadSpan).
+        std::size_t SpanEnd = 0;
         // Rows straight into the store's slots: the rows wanted before this statement, and
         // the row starts between its first row and Start. The rows before Start take the
         // slots up to WantedBefore + 1 + RowStartsBefore; the thread's rows the slots after.
@@ -215,16 +228,26 @@ class StatementParser {
         std::jthread Thread;
     };
 
-    // Starts reading the later part of a large statement, from its row whose "(" is at `first`
-    // on, on a second thread, when a second core is there to run it; null when it doesn't.
+    // Starts reading the later part of a large statement, or of a run of the table's
+    // statements, from the row whose "(" is at `first` on, on a second thread, when a second
+    // core is there to run it; null when it doesn't.
     std::unique_ptr<ReadAhead> StartReadAhead(std::size_t first, const LoadSummary& summary) {
-        if (first >= text_.size() || text_[first] != '(' || usableCores_ < 2) return nullptr;
-        // A statement too small to share, as most are in a dump of one row per statement,
-        // starts no thread: its end is looked for here, as far as the smallest size shared.
+        if (first >= text_.size() || text_[first] != '(' || usableCores_ < 2 ||
+            first < noReadAheadBefore_) {
+            return nullptr;
+        }
+        // Rows too few to share start no thread: the run of statements is followed here as
+        // far as the smallest size shared. Where it ends sooner, no thread is started before
+        // that end, so that a dump of many small statements between others is not followed
+        // again from each of them.
         const std::size_t smallEnd = std::min(text_.size(), first + kReadAheadMinimumBytes);
-        if (smallEnd - first < kReadAheadMinimumBytes ||
-            text_.substr(0, smallEnd).find(profile_.StatementPrefix, first) !=
-                std::string_view::npos) {
+        const std::size_t runEnd = StatementRunEnd(first, smallEnd);
+        if (runEnd < smallEnd) {
+            noReadAheadBefore_ = runEnd;
+            return nullptr;
+        }
+        if (smallEnd - first < kReadAheadMinimumBytes) {
+            noReadAheadBefore_ = text_.size();
             return nullptr;
         }
         auto ahead = std::make_unique<ReadAhead>();
@@ -246,13 +269,15 @@ class StatementParser {
 
     // The second thread's work (see ReadAhead).
     void RunReadAhead(std::size_t first, ReadAhead& ahead, std::stop_token stop) const {
-        const auto [start, stopAt] = ReadAheadSpan(first, ahead.Direct);
+        const auto [start, stopAt, spanEnd] = ReadAheadSpan(first, ahead.Direct);
+        ahead.SpanEnd = spanEnd;
         std::optional<std::int64_t> base;
         if (start != std::string_view::npos && ahead.Direct) {
             // Releases what it has counted, as the parse does behind it: a batch export of a
             // huge statement would otherwise hold all it counted until the parse came by.
             // (The parse then reads those pages from the file again, as it always did.)
-            ahead.RowStartsBefore = detail::CountRowStarts(text_, first, start, releasable_);
+            ahead.RowStartsBefore =
+                detail::CountRowStarts(text_, first, start, profile_.StatementPrefix, releasable_);
             base = ahead.WantedBefore + 1 + ahead.RowStartsBefore;
         }
         ahead.Start.store(start, std::memory_order_relaxed);
@@ -270,34 +295,64 @@ class StatementParser {
     struct ReadAheadBounds {
         std::size_t Start = std::string_view::npos;   // a row start; npos: nowhere
         std::size_t StopAt = std::string_view::npos;  // see ReadRowsAhead; npos: no bound
+        std::size_t SpanEnd = 0;  // the end of the span a start was looked for in
     };
 
-    // Where the second thread reads in the statement whose row's "(" at `first` is the first
-    // this parse has not read: from a row start about halfway to the statement's end, or to the
-    // end of a window of kReadAheadWindowBytes when the statement runs on past it. No start
-    // when what is left is too small to share.
+    // Where the run of the table's statements that the row at `first` belongs to ends, as far
+    // as it is followed: at the first statement prefix, up to `searchEnd`, that does not
+    // follow the statement before straight away (detail::NextStatementRow); `searchEnd` when
+    // there is none. A prefix inside a quoted text only ends it sooner.
+    std::size_t StatementRunEnd(std::size_t first, std::size_t searchEnd) const {
+        const std::string_view prefix = profile_.StatementPrefix;
+        const std::string_view searched = text_.substr(0, searchEnd);
+        std::size_t from = first;
+        for (;;) {
+            const std::size_t prefixAt = searched.find(prefix, from);
+            if (prefixAt == std::string_view::npos) return searchEnd;
+            // Back from the prefix over blanks and line breaks, a ";", blanks, to the ")" of
+            // the last row before it.
+            std::size_t before = prefixAt;
+            while (before > first && IsBlankOrLineBreak(text_[before - 1])) --before;
+            if (before <= first || text_[before - 1] != ';') return prefixAt;
+            --before;
+            while (before > first && (text_[before - 1] == ' ' || text_[before - 1] == '\t')) {
+                --before;
+            }
+            if (before <= first || text_[before - 1] != ')' ||
+                detail::RowStartAfter(text_, before - 1, prefix) == std::string_view::npos) {
+                return prefixAt;
+            }
+            from = prefixAt + prefix.size();
+        }
+    }
+
+    // Where the second thread reads from the row whose "(" at `first` is the first this parse
+    // has not read: from a row start about halfway to the end of the run of statements it
+    // belongs to, or to the end of a window of kReadAheadWindowBytes when the run goes on
+    // past it. No start when what is left is too small to share.
     ReadAheadBounds ReadAheadSpan(std::size_t first, bool direct) const {
-        // The rows read ahead must be this statement's: the next statement's prefix bounds
-        // it (a prefix inside a quoted text only bounds it sooner). It is looked for nearby
-        // only, so that a dump of one huge statement is not searched to its end: without one
-        // there, the statement is taken to run to the end of the text. Were it to end before
-        // the rows read ahead, they are never used, and this parse reads on alone.
-        // StartReadAhead found none in the first kReadAheadMinimumBytes: it goes on from there.
-        const std::size_t searchFrom =
-            first + kReadAheadMinimumBytes - (profile_.StatementPrefix.size() - 1);
+        // The rows read ahead should be the table's: the run of its statements bounds them.
+        // It is followed nearby only, so that a dump of one huge statement is not searched to
+        // its end: without any other statement there, the statement is taken to run to the
+        // end of the text. Rows read ahead that this parse never comes to are never used.
         const std::size_t searchEnd = std::min(text_.size(), first + kStatementSearchBytes);
-        std::size_t limit = std::min(
-            text_.substr(0, searchEnd).find(profile_.StatementPrefix, searchFrom), text_.size());
+        std::size_t limit = StatementRunEnd(first, searchEnd);
+        if (limit == searchEnd &&
+            text_.substr(0, searchEnd).find(profile_.StatementPrefix, first) ==
+                std::string_view::npos) {
+            limit = text_.size();
+        }
         ReadAheadBounds bounds;
         if (limit - first > kReadAheadWindowBytes) {
             limit = first + kReadAheadWindowBytes;
             bounds.StopAt = limit;
         }
+        bounds.SpanEnd = limit;
         if (limit - first < kReadAheadMinimumBytes) return bounds;
         // Direct, the thread counts the row starts before its start first: it takes less
         // than half, so that both threads come to its start about together.
         const std::size_t share = direct ? (limit - first) * 43 / 100 : (limit - first) / 2;
-        bounds.Start = detail::FindRowStart(text_, limit - share, limit);
+        bounds.Start = detail::FindRowStart(text_, limit - share, limit, profile_.StatementPrefix);
         return bounds;
     }
 
@@ -344,6 +399,7 @@ class StatementParser {
         // second thread read them).
         std::string_view previousDay;
         for (const detail::AheadRow& ahead_row : result.Rows) {
+            if (ahead_row.StartsStatement) ++summary.Statements;
             ++summary.RowsRead;
             const std::string_view datePiece =
                 text_.substr(ahead_row.TextStart + ahead_row.DateOffset, ahead_row.DateLength);
@@ -716,6 +772,11 @@ class StatementParser {
     // StatementEnd's last question and answer.
     std::size_t statementEndFrom_ = 0;
     std::size_t statementEnd_ = 0;
+    // No read ahead starts at a row before this (StartReadAhead).
+    std::size_t noReadAheadBefore_ = 0;
+    // The rows read ahead on a second thread, if any. Last, so that its thread is joined
+    // before anything it reads goes.
+    std::unique_ptr<ReadAhead> ahead_;
 };
 
 // Loads `text`. A non-empty `readError` marks a file that could not be read, whatever the text.

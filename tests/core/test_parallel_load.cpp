@@ -147,6 +147,8 @@ struct DumpShape {
     // When not 0: this many rows, of this many values (fewer than the profile's).
     int Rows = 0;
     int ValuesPerRow = 0;
+    // What stands between the last row of a statement and the next statement's prefix.
+    std::string StatementBreak = ";\n";
 };
 
 void PrintTo(const DumpShape& shape, std::ostream* out) {
@@ -174,7 +176,7 @@ std::string Dump(const DumpShape& shape) {
             text += ";\n";
         } else if (shape.StatementBytes != 0 &&
                    text.size() - statementBegin >= shape.StatementBytes) {
-            text += ";\n" + statementStart;
+            text += shape.StatementBreak + statementStart;
             statementBegin = text.size();
         } else {
             text += shape.RowPerLine ? ",\n" : ",";
@@ -265,6 +267,59 @@ INSTANTIATE_TEST_SUITE_P(
                   {{300, "(7,'2017-08-20 01:02:03','INSERT INTO `HighFreq` VALUES (1)',4)"}},
                   std::string(kAllDays),
                   600000},
+        // Statements too small to share one by one: the rows read ahead run on over them.
+        DumpShape{"SmallStatements", &HighFreqProfile(), false, {}, std::string(kAllDays), 100000},
+        DumpShape{"RowAStatement", &HighFreqProfile(), false, {}, std::string(kAllDays), 1},
+        DumpShape{"RowAStatementOneDay", &HighFreqProfile(), false, {}, "2017-08-21", 1},
+        DumpShape{
+            "EpsRowAStatementPastCapacity", &EpsProfile(), false, {}, std::string(kAllDays), 1},
+        DumpShape{"RowAStatementCrLf",
+                  &HighFreqProfile(),
+                  false,
+                  {},
+                  std::string(kAllDays),
+                  1,
+                  0,
+                  0,
+                  " ;\r\n\r\n"},
+        // Between the statements, text that the statement loop passes over but a read ahead
+        // does not: it stops there, and what it counted before it is short.
+        DumpShape{"SemicolonOnALineOfItsOwn",
+                  &HighFreqProfile(),
+                  false,
+                  {},
+                  std::string(kAllDays),
+                  100000,
+                  0,
+                  0,
+                  "\n;\n"},
+        DumpShape{"OtherTableBetweenStatements",
+                  &HighFreqProfile(),
+                  false,
+                  {},
+                  std::string(kAllDays),
+                  100000,
+                  0,
+                  0,
+                  ";\nINSERT INTO `ADCS` VALUES (1,7,'2017-08-30 12:00:00',0,1,2),(2,3);\n"},
+        DumpShape{"CommentBetweenRowStatements",
+                  &EpsProfile(),
+                  false,
+                  {},
+                  "2017-08-21",
+                  1,
+                  0,
+                  0,
+                  ";\n-- next\n"},
+        // A row of a later statement that only the full grammar reads, and a malformed one.
+        DumpShape{"RowAStatementMalformedAndBlankRows",
+                  &HighFreqProfile(),
+                  false,
+                  {{kRows / 2 + 50, "(5,'2017-08-20 00:00:00',7"},
+                   {kRows / 2 + 60, "(6, '2017-08-21 00:00:00' , 8 )"},
+                   {kRows - 30, "(9,'2017-08-21 00:00:00','open"}},
+                  std::string(kAllDays),
+                  1},
         // More short rows in the later half than one read ahead keeps: the rest of the
         // statement is shared again from where the calling thread takes over; the store
         // fills up on the way.

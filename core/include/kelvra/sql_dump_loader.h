@@ -95,14 +95,15 @@ struct LoadOptions {
 // runs out (a file too large to be held, or a listener whose copies fill the memory) throws
 // nothing either: the summary then says FileRead false and ReadError kTooLargeForMemory, and
 // OnLoadStarted and OnLoadFinished are reported as always.
-// A large statement is parsed on two threads where two cores are free; the listener hears
-// of every row on the calling thread all the same, in file order, before the call returns.
+// A large statement, or a run of the table's statements one right after the other, is parsed on two
+// threads where two cores are free; the listener hears of every row on the calling thread all the
+// same, in file order, before the call returns.
 LoadSummary LoadSqlDump(const TelemetryProfile& profile, RecordStore& store,
                         const std::string& path, std::string_view dayFilter,
                         LoadListener& listener);
 LoadSummary LoadSqlDump(const TelemetryProfile& profile, RecordStore& store,
-                        const std::string& path, std::string_view dayFilter,
-                        LoadListener& listener, const LoadOptions& options);
+                        const std::string& path, std::string_view dayFilter, LoadListener& listener,
+                        const LoadOptions& options);
 
 // The same, on text already in memory.
 LoadSummary LoadSqlDumpText(const TelemetryProfile& profile, RecordStore& store,
