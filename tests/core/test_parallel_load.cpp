@@ -311,6 +311,29 @@ INSTANTIATE_TEST_SUITE_P(
                   0,
                   0,
                   ";\n-- next\n"},
+        // Now and then other text between two statements, on either side of the middle:
+        // a read ahead stops before it, and one that counts over it counts short.
+        DumpShape{"RowAStatementOtherTextBetweenSome",
+                  &HighFreqProfile(),
+                  false,
+                  {{kRows / 4,
+                    "(5,'2017-08-20 00:00:00',7);\n-- x\nUNLOCK TABLES;\n"
+                    "INSERT INTO `HighFreq` VALUES (6,'2017-08-20 00:00:00',8)"},
+                   {kRows / 2 + 100,
+                    "(7,'2017-08-21 00:00:00',9);\nINSERT INTO `EPS` VALUES "
+                    "(1,2);\nINSERT INTO `HighFreq` VALUES (8,'2017-08-21 "
+                    "00:00:00',10)"}},
+                  std::string(kAllDays),
+                  1},
+        DumpShape{"StatementsOtherTableBetween",
+                  &HighFreqProfile(),
+                  false,
+                  {},
+                  std::string(kAllDays),
+                  600000,
+                  0,
+                  0,
+                  ";\nINSERT INTO `ADCS` VALUES (1,7,'2017-08-30 12:00:00',0,1,2),(2,3);\n"},
         // A row of a later statement that only the full grammar reads, and a malformed one.
         DumpShape{"RowAStatementMalformedAndBlankRows",
                   &HighFreqProfile(),
