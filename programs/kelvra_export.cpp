@@ -152,9 +152,11 @@ class FileExporter {
         }
         ReportLoad(file, summary, listener.firstMalformedRows);
 
-        // summary.Text keeps the row texts valid through the export.
-        bool ok = ReportStatus(kelvra::WriteCsvExport(profile_, store_, store_.RecordCount(),
-                                                      namedAfter, separator_, listener.Texts()));
+        // summary.Text keeps the row texts valid through the export, which gives back their
+        // memory as it goes, as the load did.
+        bool ok =
+            ReportStatus(kelvra::WriteCsvExport(profile_, store_, store_.RecordCount(), namedAfter,
+                                                separator_, listener.Texts(), summary.Text.get()));
         if (ok) claims_.Claim(file, csvPath);
         if (options_.Record) {
             const bool reportOk = WriteReport(file, namedAfter);

@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "csv_row_text.h"
+#include "kelvra/dump_text.h"
 #include "kelvra/record_store.h"
 #include "kelvra/telemetry_profile.h"
 
@@ -19,10 +20,12 @@ class CsvLineFormatter {
     // given, holds the dump's text of the row of each slot (slot k at k - 1) as the loader
     // reported it (LoadListener::OnRowRead), or an empty text where it is not known: numbers
     // the dump already wrote as the export writes them are then copied from it
-    // (csv_row_text.h) rather than formatted.
+    // (csv_row_text.h) rather than formatted. `rowTextSource`, when given, is the text they
+    // point into, whose memory ReleaseRowTexts gives back.
     CsvLineFormatter(const TelemetryProfile& profile, const RecordStore& store,
                      std::string_view decimalSeparator,
-                     std::span<const std::string_view> rowTexts = {});
+                     std::span<const std::string_view> rowTexts = {},
+                     const DumpText* rowTextSource = nullptr);
 
     // The most characters one line can take, its CR LF included.
     std::size_t LineRoom() const { return lineRoom_; }
@@ -32,6 +35,11 @@ class CsvLineFormatter {
     // is its number text followed by ";", except value DateColumn, which is the record's date
     // and time as the dump wrote it (its Timestamp without " UTC"). The line ends with CR LF.
     char* WriteLine(char* out, int slot) const;
+
+    // Gives back the memory of the row texts of slots `first` to `last`, whose lines are
+    // written, to the system (DumpText::Release): a file's stored rows are read once more for
+    // the export, and are not to stay in memory all at once. Touches no other slot's text.
+    void ReleaseRowTexts(int first, int last) const;
 
   private:
     // WriteLine from the row's text; nullptr, with nothing of worth written, when the text is
@@ -51,6 +59,7 @@ class CsvLineFormatter {
                                             std::string_view separator, char* out);
     NumbersCopier copyNumbers_;
     std::span<const std::string_view> rowTexts_;
+    const DumpText* rowTextSource_;
     int dateColumn_;
     std::size_t lineRoom_;
 };

@@ -215,21 +215,25 @@ TEST(CsvRowText, AnExportFromRowTextsIsTheExportFromValues) {
     const testing::ScopedTempFolder folder;
     std::mt19937_64 random(11);
     for (const TelemetryProfile* profile : {&HighFreqProfile(), &EpsProfile(), &AdcsProfile()}) {
-        const std::string dump = RandomDump(*profile, random);
+        // From a file, as kelvra_export loads it: the text is a mapping whose memory the load
+        // and the export give back as they go, and the second export reads it again.
+        const std::string dumpPath = folder.File("dump.sql");
+        std::ofstream(dumpPath, std::ios::binary) << RandomDump(*profile, random);
         RecordStore store(*profile);
         StoredRowTexts keeper;
         const LoadSummary summary =
-            LoadSqlDumpText(*profile, store, DumpText::FromString(dump), kAllDays, keeper);
+            LoadSqlDump(*profile, store, dumpPath, kAllDays, keeper, {.ReleaseParsedText = true});
+        ASSERT_TRUE(summary.Text->IsMapped());
         ASSERT_GT(summary.RowsStored, 500) << profile->TableName;
         ASSERT_EQ(keeper.Texts().size(), static_cast<std::size_t>(summary.RowsStored));
         for (const std::string_view separator : {".", ",", "<sep>"}) {
             SCOPED_TRACE(std::string(profile->TableName) + " " + std::string(separator));
             WriteCsvExport(*profile, store, store.RecordCount(), folder.File("values.sql"),
                            separator);
-            WriteCsvExport(*profile, store, store.RecordCount(), folder.File("texts.sql"),
-                           separator, keeper.Texts());
             const std::string fromValues = ReadWhole(folder.File("values.csv"));
             ASSERT_GT(fromValues.size(), 100000u);
+            WriteCsvExport(*profile, store, store.RecordCount(), folder.File("texts.sql"),
+                           separator, keeper.Texts(), summary.Text.get());
             ASSERT_TRUE(fromValues == ReadWhole(folder.File("texts.csv")));
         }
     }
