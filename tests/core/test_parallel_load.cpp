@@ -191,6 +191,15 @@ std::string LongQuotedRow(int length) {
     return text + "',5)";
 }
 
+// A row whose quoted text is full of what looks like the break between two statements.
+std::string LongQuotedRowWithBreaks(int length) {
+    std::string text = "(1,'2017-08-20 00:00:00','";
+    while (static_cast<int>(text.size()) < length) {
+        text += "x);\nINSERT INTO `HighFreq` VALUES (2,'2017-08-20 00:00:01',3";
+    }
+    return text + "',5)";
+}
+
 class ParallelLoadTest : public ::testing::TestWithParam<DumpShape> {};
 
 TEST_P(ParallelLoadTest, GivesWhatASingleThreadGives) {
@@ -323,6 +332,15 @@ INSTANTIATE_TEST_SUITE_P(
                     "(7,'2017-08-21 00:00:00',9);\nINSERT INTO `EPS` VALUES "
                     "(1,2);\nINSERT INTO `HighFreq` VALUES (8,'2017-08-21 "
                     "00:00:00',10)"}},
+                  std::string(kAllDays),
+                  1},
+        // The break between two statements in a quoted text, on either side of the middle:
+        // the rows before a start are miscounted, or a start falls inside the text.
+        DumpShape{"RowAStatementBreakInAQuotedText",
+                  &HighFreqProfile(),
+                  false,
+                  {{200, "(7,'2017-08-20 01:02:03','a);\nINSERT INTO `HighFreq` VALUES (8,9',4)"},
+                   {kRows / 2 - 100, LongQuotedRowWithBreaks(300000)}},
                   std::string(kAllDays),
                   1},
         DumpShape{"StatementsOtherTableBetween",
