@@ -147,10 +147,17 @@ char* CsvLineFormatter::WriteLineFromRowText(char* out, std::string_view rowText
                 if (copied.RowEnded) break;
                 continue;
             }
-            // A number the dump wrote otherwise: its text from its value.
-            p = SkipNumberText(p, end);
-            if (p == nullptr) return nullptr;
-            out = WriteCsvValues(out, values + index, 1, separator_);
+            std::size_t written = 0;
+            if (const std::size_t length = CopyExponentForm(p, end, separator_, out, written)) {
+                p += length;
+                out += written;
+                *out++ = ';';
+            } else {
+                // A number the dump wrote otherwise: its text from its value.
+                p = SkipNumberText(p, end);
+                if (p == nullptr) return nullptr;
+                out = WriteCsvValues(out, values + index, 1, separator_);
+            }
         }
         if (p == end) return nullptr;
         ++index;

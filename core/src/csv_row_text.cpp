@@ -1,5 +1,6 @@
 #include "csv_row_text.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace kelvra::detail {
@@ -45,6 +46,70 @@ std::size_t ExportNumberLength(const char* p, const char* end) {
     if (p == end || !EndsValue(*p)) return 0;
     const auto length = static_cast<std::size_t>(p - start);
     return length <= kLongestCopiedNumber ? length : 0;
+}
+
+std::size_t CopyExponentForm(const char* p, const char* end, std::string_view separator, char* out,
+                             std::size_t& written) {
+    const char* const start = p;
+    const bool negative = p != end && *p == '-';
+    if (negative) ++p;
+    // The significant digits, and the exponent of the first.
+    const char* digits = nullptr;
+    const char* digitsEnd = nullptr;
+    const char* fraction = nullptr;  // the digits after the first, in exponent form
+    int exponent = 0;
+    if (end - p >= 6 && p[0] == '0' && p[1] == '.') {
+        // 0.0000ddd: below 0.0001.
+        p += 2;
+        const char* const zeros = p;
+        while (p != end && *p == '0') ++p;
+        if (p - zeros < 4 || p == end || !IsDigit(*p)) return 0;
+        exponent = -static_cast<int>(p - zeros) - 1;
+        digits = p;
+        while (p != end && IsDigit(*p)) ++p;
+        digitsEnd = p;
+        fraction = digits + 1;
+    } else {
+        if (p == end || *p < '1' || *p > '9') return 0;
+        digits = p++;
+        fraction = p;
+        if (p != end && *p == '.') {
+            fraction = ++p;
+            while (p != end && IsDigit(*p)) ++p;
+            if (p == fraction) return 0;
+        }
+        digitsEnd = p;
+        if (p == end || (*p != 'e' && *p != 'E')) return 0;
+        ++p;
+        const bool negativeExponent = p != end && *p == '-';
+        if (p != end && (*p == '-' || *p == '+')) ++p;
+        const char* const exponentDigits = p;
+        while (p != end && IsDigit(*p)) ++p;
+        const auto exponentLength = p - exponentDigits;
+        if (exponentLength < 1 || exponentLength > 2) return 0;
+        exponent = exponentDigits[0] - '0';
+        if (exponentLength == 2) exponent = exponent * 10 + exponentDigits[1] - '0';
+        if (negativeExponent) exponent = -exponent;
+        // In between, "%.15G" writes the number in fixed form.
+        if (exponent >= -4 && exponent < 15) return 0;
+    }
+    const auto significant = 1 + (digitsEnd - fraction);
+    if (significant > 15 || p == end || !EndsValue(*p) || exponent < -99) return 0;
+    if (digitsEnd > fraction && digitsEnd[-1] == '0') return 0;  // a trailing zero
+    char* const outStart = out;
+    if (negative) *out++ = '-';
+    *out++ = *digits;
+    if (digitsEnd > fraction) {
+        out = std::copy(separator.begin(), separator.end(), out);
+        out = std::copy(fraction, digitsEnd, out);
+    }
+    *out++ = 'E';
+    *out++ = exponent < 0 ? '-' : '+';
+    const int magnitude = exponent < 0 ? -exponent : exponent;
+    *out++ = static_cast<char>('0' + magnitude / 10);
+    *out++ = static_cast<char>('0' + magnitude % 10);
+    written = static_cast<std::size_t>(out - outStart);
+    return static_cast<std::size_t>(p - start);
 }
 
 CopiedNumbers CopyExportNumbers(const char* p, const char* end, std::size_t maxNumbers,

@@ -41,4 +41,18 @@ bool HasAvx512NumberCopy();
 // before `end`; 0 otherwise.
 std::size_t ExportNumberLength(const char* p, const char* end);
 
+// A number whose "%.15G" text takes the exponent form, copied into that form:
+//  - written in exponent form, as dump tools write small and large floats ("1.92294e-06"): a
+//    digit from 1 to 9, maybe a "." and more digits, then "e" or "E", a sign ("+" may be left
+//    out) and one or two digits, for an exponent below -4 or from 15 on;
+//  - written plainly below 0.0001 ("-0.00008"): "0.", at least four zeros, then digits;
+// with fifteen digits at most, no trailing zero after the ".", and a "," or ")" after it.
+// Such a text reads as a double whose "%.15G" text is its digits in exponent form: the first
+// digit, "." and the others if any, "E", the sign and the exponent in two digits. Writes that
+// text at `out`, with `separator` in place of ".", sets `written` to its length, and returns
+// the length of the number read; 0, with nothing of worth written, for any other text.
+// `out` must have room for 21 characters and the separator.
+std::size_t CopyExponentForm(const char* p, const char* end, std::string_view separator, char* out,
+                             std::size_t& written);
+
 }  // namespace kelvra::detail

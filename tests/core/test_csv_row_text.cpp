@@ -116,6 +116,64 @@ TEST(CsvRowText, ACopiedNumberIsTheExportTextOfTheValueRead) {
     EXPECT_GT(copied, 10000);
 }
 
+TEST(CsvRowText, ANumberCopiedIntoExponentFormIsTheExportTextOfTheValueRead) {
+    const auto copy = [](const std::string& number, std::string_view separator) {
+        const std::string text = number + ",";
+        std::string out(40, '#');
+        std::size_t written = 0;
+        const std::size_t length = CopyExponentForm(text.data(), text.data() + text.size(),
+                                                    separator, out.data(), written);
+        return length == number.size() ? out.substr(0, written) : std::string();
+    };
+    for (const char* taken : {"1.92294e-06", "-7.04289e-07", "1e-5", "9.5E-99", "1e15", "1.5e+20",
+                              "-0.00008", "0.000012", "0.00001234567890123"}) {
+        SCOPED_TRACE(taken);
+        EXPECT_EQ(copy(taken, "."), CsvNumberText(ReadNumber(taken), "."));
+        EXPECT_EQ(copy(taken, "<sep>"), CsvNumberText(ReadNumber(taken), "<sep>"));
+    }
+    // Fixed form, a trailing zero, too many digits, a leading zero, three exponent digits.
+    for (const char* left : {"1e-4", "1.5e14", "1.50e-06", "0.0001", "0.00010", "10e-06",
+                             "1.234567890123456e-06", "0.0000", "1e-100", "1e", "1.e-6", ".5e-6"}) {
+        EXPECT_EQ(copy(left, "."), "") << left;
+    }
+
+    // Random numbers in both forms, many of them of the rule's edges.
+    std::mt19937_64 random(5);
+    int copied = 0;
+    for (int round = 0; round < 200000; ++round) {
+        std::string number = random() % 3 == 0 ? "-" : "";
+        std::string digits;
+        const std::size_t count = 1 + random() % 17;
+        for (std::size_t index = 0; index < count; ++index) {
+            digits.push_back(static_cast<char>('0' + random() % 10));
+        }
+        if (random() % 2 == 0) {
+            number += "0.";
+            number.append(3 + random() % 4, '0');
+            number += digits;
+        } else {
+            number.push_back(digits[0]);
+            if (count > 1) {
+                number.push_back('.');
+                number.append(digits, 1);
+            }
+            number.push_back(random() % 2 == 0 ? 'e' : 'E');
+            const auto exponent = random() % 30;
+            if (random() % 2 == 0)
+                number.push_back('-');
+            else if (random() % 2 == 0)
+                number.push_back('+');
+            if (random() % 2 == 0 && exponent < 10) number.push_back('0');
+            number += std::to_string(exponent);
+        }
+        const std::string text = copy(number, ",");
+        if (text.empty()) continue;
+        ++copied;
+        ASSERT_EQ(text, CsvNumberText(ReadNumber(number), ",")) << number;
+    }
+    EXPECT_GT(copied, 20000);
+}
+
 // A random row text: plain numbers, numbers of other forms, quoted texts, NULL and odd
 // characters, separated by "," (now and then by something else), ending with ")" and ",".
 std::string RandomRowText(std::mt19937_64& random) {
