@@ -32,6 +32,12 @@ const char* SkipNumberText(const char* p, const char* end) {
     return p != start && p != end && (*p == ',' || *p == ')') ? p : nullptr;
 }
 
+char* WriteZero(char* out) {
+    *out++ = '0';
+    *out++ = ';';
+    return out;
+}
+
 // Asks for the memory of `items` to be brought near the processor.
 template <typename T>
 void Prefetch(std::span<const T> items) {
@@ -62,12 +68,9 @@ char* CsvLineFormatter::WriteLine(char* out, int slot) const {
     const TelemetryRecord record = store_.Record(slot);
     const auto textIndex = static_cast<std::size_t>(slot - 1);
     if (textIndex < rowTexts_.size() && !rowTexts_[textIndex].empty()) {
-        // The line of the next slot reads its row text and a few values of its record, far
-        // apart in memory: ask for both now.
-        if (store_.HasSlot(slot + 1)) {
-            Prefetch(store_.Record(slot + 1).Values);
-            if (textIndex + 1 < rowTexts_.size()) Prefetch(std::span(rowTexts_[textIndex + 1]));
-        }
+        // The line of the next slot reads its row text, which the processor is not yet
+        // fetching when the lines are taken in chunks: ask for it now.
+        if (textIndex + 1 < rowTexts_.size()) Prefetch(std::span(rowTexts_[textIndex + 1]));
         if (char* const end = WriteLineFromRowText(out, rowTexts_[textIndex], record)) return end;
     }
     const double* values = record.Values.data();
@@ -129,13 +132,14 @@ char* CsvLineFormatter::WriteLineFromRowText(char* out, std::string_view rowText
             out = WriteDateText(out, record.Timestamp);
             *out++ = ';';
         } else if (*p == '\'') {
+            // A quoted text, as NULL, is stored as 0: the value need not be fetched.
             p = SkipQuotedText(p, end);
             if (p == nullptr) return nullptr;
-            out = WriteCsvValues(out, values + index, 1, separator_);
+            out = WriteZero(out);
         } else if (*p == 'N') {
             if (end - p < 4 || std::memcmp(p, "NULL", 4) != 0) return nullptr;
             p += 4;
-            out = WriteCsvValues(out, values + index, 1, separator_);
+            out = WriteZero(out);
         } else {
             // Up to the date, which is no number to copy.
             const std::size_t room = (index < dateColumn ? dateColumn : width) - index;
