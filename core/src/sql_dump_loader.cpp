@@ -262,7 +262,10 @@ class StatementParser {
                 RunReadAhead(first, shared, stop);
             });
         } catch (const std::system_error&) {
-            return nullptr;  // no thread to be had: this parse reads alone
+            // No thread to be had: this parse reads alone, and does not follow the run of
+            // statements again before each of them to ask for one.
+            noReadAheadBefore_ = text_.size();
+            return nullptr;
         }
         return ahead;
     }
