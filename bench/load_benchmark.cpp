@@ -242,14 +242,15 @@ int main(int argc, char** argv) {
                 csvMegabytes / csv.Seconds);
 
     // As kelvra_export writes it: numbers copied from the row texts where the dump wrote them
-    // as the export does. The load again, untimed, to note the texts.
+    // as the export does, the text's memory given back by the load and by the export. The
+    // load again, untimed, to note the texts.
     kelvra::StoredRowTexts rowTexts;
-    const kelvra::LoadSummary textLoad =
-        kelvra::LoadSqlDump(profile, store, dump.string(), kelvra::kAllDays, rowTexts);
+    const kelvra::LoadSummary textLoad = kelvra::LoadSqlDump(
+        profile, store, dump.string(), kelvra::kAllDays, rowTexts, {.ReleaseParsedText = true});
     std::string textStatus;
     const Comparison csvFromTexts = MeasureAgainstCat(kCsvRuns, dump.string(), [&] {
         textStatus = kelvra::WriteCsvExport(profile, store, store.RecordCount(), csvInput, ".",
-                                            rowTexts.Texts());
+                                            rowTexts.Texts(), textLoad.Text.get());
     });
     PrintComparison("  the same from the row texts", csvFromTexts, fileMegabytes);
     if (textLoad.RowsStored != store.RecordCount() ||

@@ -138,7 +138,8 @@ class FileExporter {
             return FileResult::Failed;
         }
         ExportLoadListener listener;
-        // No row text is kept past the load: the memory of the parsed text goes back as it goes.
+        // The memory of the parsed text goes back as the load goes on, and again as the CSV
+        // export reads the stored rows' text once more.
         const kelvra::LoadSummary summary = kelvra::LoadSqlDump(
             profile_, store_, file, options_.Day, listener, {.ReleaseParsedText = true});
         if (!summary.FileRead) {
@@ -152,8 +153,7 @@ class FileExporter {
         }
         ReportLoad(file, summary, listener.firstMalformedRows);
 
-        // summary.Text keeps the row texts valid through the export, which gives back their
-        // memory as it goes, as the load did.
+        // summary.Text keeps the row texts valid through the export.
         bool ok =
             ReportStatus(kelvra::WriteCsvExport(profile_, store_, store_.RecordCount(), namedAfter,
                                                 separator_, listener.Texts(), summary.Text.get()));

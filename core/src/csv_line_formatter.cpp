@@ -38,12 +38,10 @@ char* WriteZero(char* out) {
     return out;
 }
 
-// Asks for the memory of `items` to be brought near the processor.
-template <typename T>
-void Prefetch(std::span<const T> items) {
-    const auto* const bytes = reinterpret_cast<const char*>(items.data());
-    for (std::size_t offset = 0; offset < items.size_bytes(); offset += 64) {
-        __builtin_prefetch(bytes + offset);
+// Asks for `text` to be brought near the processor, a cache line at a time.
+void Prefetch(std::string_view text) {
+    for (std::size_t offset = 0; offset < text.size(); offset += 64) {
+        __builtin_prefetch(text.data() + offset);
     }
 }
 
@@ -70,7 +68,7 @@ char* CsvLineFormatter::WriteLine(char* out, int slot) const {
     if (textIndex < rowTexts_.size() && !rowTexts_[textIndex].empty()) {
         // The line of the next slot reads its row text, which the processor is not yet
         // fetching when the lines are taken in chunks: ask for it now.
-        if (textIndex + 1 < rowTexts_.size()) Prefetch(std::span(rowTexts_[textIndex + 1]));
+        if (textIndex + 1 < rowTexts_.size()) Prefetch(rowTexts_[textIndex + 1]);
         if (char* const end = WriteLineFromRowText(out, rowTexts_[textIndex], record)) return end;
     }
     const double* values = record.Values.data();

@@ -6,9 +6,6 @@
 namespace kelvra::detail {
 namespace {
 
-// Longest number text taken as it stands: fifteen characters hold at most fifteen digits.
-constexpr std::size_t kLongestCopiedNumber = 15;
-
 bool IsDigit(char c) {
     return c >= '0' && c <= '9';
 }

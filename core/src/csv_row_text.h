@@ -14,6 +14,9 @@
 
 namespace kelvra::detail {
 
+// The longest number text copied as it stands: fifteen characters hold at most fifteen digits.
+inline constexpr std::size_t kLongestCopiedNumber = 15;
+
 // What one call of a number copier did.
 struct CopiedNumbers {
     std::size_t Numbers = 0;  // numbers copied, each with the "," or ")" after it

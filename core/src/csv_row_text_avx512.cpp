@@ -45,7 +45,8 @@ Bits FractionDigits(Bits points, Bits inside) {
     return fill;
 }
 
-// The first characters of runs of at least 16 characters of `inside`.
+// The first characters of runs of at least 16 characters of `inside`: numbers too long to copy.
+static_assert(kLongestCopiedNumber == 15);
 Bits RunsOfSixteen(Bits inside) {
     const Bits two = inside & (inside >> 1);
     const Bits four = two & (two >> 2);
@@ -136,14 +137,17 @@ CopiedNumbers CopyExportNumbersAvx512(const char* p, const char* end, std::size_
     return copied;
 }
 
-bool HasAvx512NumberCopy() {
-    return __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
-           __builtin_cpu_supports("bmi2") && __builtin_cpu_supports("popcnt");
-}
-
 }  // namespace kelvra::detail
 
 KELVRA_TARGET_END()
+
+namespace kelvra::detail {
+
+bool HasAvx512NumberCopy() {
+    return HasAvx512MaskScans();
+}
+
+}  // namespace kelvra::detail
 
 #else
 

@@ -52,10 +52,7 @@ KELVRA_TARGET_END()
 namespace kelvra::detail {
 
 bool HasAvx512RowShape() {
-    __builtin_cpu_init();
-    return __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
-           __builtin_cpu_supports("bmi") && __builtin_cpu_supports("bmi2") &&
-           __builtin_cpu_supports("popcnt");
+    return HasAvx512MaskScans();
 }
 
 }  // namespace kelvra::detail

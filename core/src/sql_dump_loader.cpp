@@ -304,14 +304,15 @@ class StatementParser {
     // Where the run of the table's statements that the row at `first` belongs to ends, as far
     // as it is followed: at the first statement prefix, up to `searchEnd`, that does not
     // follow the statement before straight away (detail::NextStatementRow); `searchEnd` when
-    // there is none. A prefix inside a quoted text only ends it sooner.
+    // the run goes on that far. Without any prefix up to `searchEnd`, the statement is taken
+    // to run to the end of the text. A prefix inside a quoted text only ends it sooner.
     std::size_t StatementRunEnd(std::size_t first, std::size_t searchEnd) const {
         const std::string_view prefix = profile_.StatementPrefix;
         const std::string_view searched = text_.substr(0, searchEnd);
         std::size_t from = first;
         for (;;) {
             const std::size_t prefixAt = searched.find(prefix, from);
-            if (prefixAt == std::string_view::npos) return searchEnd;
+            if (prefixAt == std::string_view::npos) return from == first ? text_.size() : searchEnd;
             // Back from the prefix over blanks and line breaks, a ";", blanks, to the ")" of
             // the last row before it.
             std::size_t before = prefixAt;
@@ -336,15 +337,9 @@ class StatementParser {
     ReadAheadBounds ReadAheadSpan(std::size_t first, bool direct) const {
         // The rows read ahead should be the table's: the run of its statements bounds them.
         // It is followed nearby only, so that a dump of one huge statement is not searched to
-        // its end: without any other statement there, the statement is taken to run to the
-        // end of the text. Rows read ahead that this parse never comes to are never used.
-        const std::size_t searchEnd = std::min(text_.size(), first + kStatementSearchBytes);
-        std::size_t limit = StatementRunEnd(first, searchEnd);
-        if (limit == searchEnd &&
-            text_.substr(0, searchEnd).find(profile_.StatementPrefix, first) ==
-                std::string_view::npos) {
-            limit = text_.size();
-        }
+        // its end. Rows read ahead that this parse never comes to are never used.
+        std::size_t limit =
+            StatementRunEnd(first, std::min(text_.size(), first + kStatementSearchBytes));
         ReadAheadBounds bounds;
         if (limit - first > kReadAheadWindowBytes) {
             limit = first + kReadAheadWindowBytes;
