@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "fifteen_digits.h"
+
 namespace kelvra::detail {
 namespace {
 
@@ -97,7 +99,7 @@ std::size_t CopyExponentForm(const char* p, const char* end, std::string_view se
     if (negative) *out++ = '-';
     *out++ = *digits;
     if (digitsEnd > fraction) {
-        out = std::copy(separator.begin(), separator.end(), out);
+        out = WriteSeparator(out, separator);
         out = std::copy(fraction, digitsEnd, out);
     }
     *out++ = 'E';
