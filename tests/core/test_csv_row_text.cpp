@@ -174,6 +174,16 @@ TEST(CsvRowText, ANumberCopiedIntoExponentFormIsTheExportTextOfTheValueRead) {
     EXPECT_GT(copied, 20000);
 }
 
+// Appends a whole number between -bound and bound, with a fraction one time in `fractionEvery`.
+void AppendRandomDecimal(std::string& text, std::mt19937_64& random, long long bound,
+                         unsigned fractionEvery) {
+    text += std::to_string(static_cast<long long>(random() % (2 * bound)) - bound);
+    if (random() % fractionEvery == 0) {
+        text += '.';
+        text += std::to_string(random() % 100000);
+    }
+}
+
 // A random row text: plain numbers, numbers of other forms, quoted texts, NULL and odd
 // characters, separated by "," (now and then by something else), ending with ")" and ",".
 std::string RandomRowText(std::mt19937_64& random) {
@@ -184,11 +194,7 @@ std::string RandomRowText(std::mt19937_64& random) {
     for (std::size_t value = 0; value < values; ++value) {
         const auto pick = random() % 10;
         if (pick < 6) {
-            text += std::to_string(static_cast<long long>(random() % 200000) - 100000);
-            if (random() % 3 == 0) {
-                text += '.';
-                text += std::to_string(random() % 1000);
-            }
+            AppendRandomDecimal(text, random, 100000, 3);
         } else if (pick < 8) {
             text += kEdgeNumbers[random() % kEdgeNumbers.size()];
         } else {
@@ -247,11 +253,7 @@ std::string RandomDump(const TelemetryProfile& profile, std::mt19937_64& random)
             } else {
                 const auto pick = random() % 20;
                 if (pick < 12) {
-                    dump += std::to_string(static_cast<long long>(random() % 20000) - 10000);
-                    if (random() % 2 == 0) {
-                        dump += '.';
-                        dump += std::to_string(random() % 100000);
-                    }
+                    AppendRandomDecimal(dump, random, 10000, 2);
                 } else if (pick < 17) {
                     dump += kEdgeNumbers[random() % kEdgeNumbers.size()];
                 } else if (pick == 17) {
