@@ -71,12 +71,7 @@ std::string WriteCsvExport(const TelemetryProfile& profile, const RecordStore& s
 
     TextFileWriter writer(path);
     if (writer.Ok()) {
-        std::string header;
-        for (const std::string_view name : profile.FieldNames) {
-            header.append(name);
-            header.push_back(';');
-        }
-        writer.WriteLine(header);
+        writer.WriteLine(detail::CsvHeader(profile));
         try {
             const detail::CsvLineFormatter lines(profile, store, decimalSeparator, rowTexts,
                                                  rowTextSource);

@@ -1,17 +1,23 @@
 #include "csv_line_formatter.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <cstring>
+#include <vector>
 
 #include "common_row_parser.h"
 #include "csv_number_format.h"
 #include "csv_values_avx512.h"
+#include "number_scan.h"
+#include "row_text_values.h"
 
 namespace kelvra::detail {
 namespace {
 
 constexpr std::string_view kUtcSuffix = " UTC";
+// Values of a record that WriteLine reads from a row text into memory of its own.
+constexpr std::size_t kRowValuesOnStack = 256;
 
 // Copies the date and time of a timestamp. A character that would end the field or the line
 // (";", CR, LF) shows as "?", so that every line keeps its columns.
@@ -47,6 +53,15 @@ void Prefetch(std::string_view text) {
 
 }  // namespace
 
+std::string CsvHeader(const TelemetryProfile& profile) {
+    std::string header;
+    for (const std::string_view name : profile.FieldNames) {
+        header.append(name);
+        header.push_back(';');
+    }
+    return header;
+}
+
 CsvLineFormatter::CsvLineFormatter(const TelemetryProfile& profile, const RecordStore& store,
                                    std::string_view decimalSeparator,
                                    std::span<const std::string_view> rowTexts,
@@ -63,16 +78,35 @@ CsvLineFormatter::CsvLineFormatter(const TelemetryProfile& profile, const Record
                 RecordStore::kMaxTimestampLength + 2) {}
 
 char* CsvLineFormatter::WriteLine(char* out, int slot) const {
-    const TelemetryRecord record = store_.Record(slot);
     const auto textIndex = static_cast<std::size_t>(slot - 1);
-    if (textIndex < rowTexts_.size() && !rowTexts_[textIndex].empty()) {
-        // The line of the next slot reads its row text, which the processor is not yet
-        // fetching when the lines are taken in chunks: ask for it now.
-        if (textIndex + 1 < rowTexts_.size()) Prefetch(rowTexts_[textIndex + 1]);
-        if (char* const end = WriteLineFromRowText(out, rowTexts_[textIndex], record)) return end;
-    }
+    if (textIndex >= rowTexts_.size()) return WriteLine(out, slot, {}, {});
+    const std::string_view next =
+        textIndex + 1 < rowTexts_.size() ? rowTexts_[textIndex + 1] : std::string_view{};
+    return WriteLine(out, slot, rowTexts_[textIndex], next);
+}
+
+char* CsvLineFormatter::WriteLine(char* out, int slot, std::string_view rowText,
+                                  std::string_view nextRowText) const {
+    const TelemetryRecord record = store_.Record(slot);
     const double* values = record.Values.data();
     const std::size_t width = record.Values.size();
+    // For a row the road from its text does not take: on the stack, so that writing a line
+    // allocates nothing (it runs on a helper thread too), for every profile but one far wider
+    // than ours.
+    std::array<double, kRowValuesOnStack> stackValues;
+    std::vector<double> heapValues;
+    if (!rowText.empty()) {
+        // The next line reads its row text, which the processor is not yet fetching when
+        // the lines are taken in chunks: ask for it now.
+        Prefetch(nextRowText);
+        if (char* const end = WriteLineFromRowText(out, rowText, record.Timestamp)) return end;
+        // The values of a row the load may have stored without them come from its text.
+        if (width > stackValues.size()) heapValues.resize(width);
+        const std::span<double> rowValues = width > stackValues.size()
+                                                ? std::span<double>(heapValues)
+                                                : std::span<double>(stackValues.data(), width);
+        if (ReadRowTextValues(rowText, dateColumn_, rowValues)) values = rowValues.data();
+    }
     if (dateColumn_ < 0 || static_cast<std::size_t>(dateColumn_) >= width) {
         out = writeValues_(out, values, width, separator_);
     } else {
@@ -110,11 +144,10 @@ void CsvLineFormatter::ReleaseRowTexts(int first, int last) const {
 }
 
 char* CsvLineFormatter::WriteLineFromRowText(char* out, std::string_view rowText,
-                                             const TelemetryRecord& record) const {
+                                             std::string_view timestamp) const {
     const char* p = rowText.data();
     const char* const end = p + rowText.size();
-    const double* const values = record.Values.data();
-    const std::size_t width = record.Values.size();
+    const auto width = static_cast<std::size_t>(store_.RecordWidth());
     const std::size_t dateColumn = dateColumn_ >= 0 && static_cast<std::size_t>(dateColumn_) < width
                                        ? static_cast<std::size_t>(dateColumn_)
                                        : width;
@@ -127,7 +160,7 @@ char* CsvLineFormatter::WriteLineFromRowText(char* out, std::string_view rowText
             if (*p != '\'') return nullptr;
             p = SkipQuotedText(p, end);
             if (p == nullptr) return nullptr;
-            out = WriteDateText(out, record.Timestamp);
+            out = WriteDateText(out, timestamp);
             *out++ = ';';
         } else if (*p == '\'') {
             // A quoted text, as NULL, is stored as 0: the value need not be fetched.
@@ -155,10 +188,12 @@ char* CsvLineFormatter::WriteLineFromRowText(char* out, std::string_view rowText
                 out += written;
                 *out++ = ';';
             } else {
-                // A number the dump wrote otherwise: its text from its value.
+                // A number the dump wrote otherwise: its text from its value, read as the
+                // loader reads it (the load may have left it out of the store).
+                const double value = ScanNumber(p, end).Value;
                 p = SkipNumberText(p, end);
                 if (p == nullptr) return nullptr;
-                out = WriteCsvValues(out, values + index, 1, separator_);
+                out = WriteCsvValues(out, &value, 1, separator_);
             }
         }
         if (p == end) return nullptr;
@@ -170,7 +205,7 @@ char* CsvLineFormatter::WriteLineFromRowText(char* out, std::string_view rowText
     // A row that ends before its date leaves the line to the values.
     if (index <= dateColumn && dateColumn < width) return nullptr;
     // The values the row does not reach are 0.
-    out = writeValues_(out, values + index, width - index, separator_);
+    for (; index < width; ++index) out = WriteZero(out);
     *out++ = '\r';
     *out++ = '\n';
     return out;

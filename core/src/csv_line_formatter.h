@@ -14,14 +14,18 @@
 
 namespace kelvra::detail {
 
+// The header line of the CSV export, without its CR LF: every field name followed by ";".
+std::string CsvHeader(const TelemetryProfile& profile);
+
 class CsvLineFormatter {
   public:
     // Keeps references to all of them: they must outlive the formatter. `rowTexts`, when
     // given, holds the dump's text of the row of each slot (slot k at k - 1) as the loader
     // reported it (LoadListener::OnRowRead), or an empty text where it is not known: numbers
     // the dump already wrote as the export writes them are then copied from it
-    // (csv_row_text.h) rather than formatted. `rowTextSource`, when given, is the text they
-    // point into, whose memory ReleaseRowTexts gives back.
+    // (csv_row_text.h) rather than formatted, and the others read from it as the loader reads
+    // them (the load may have left them out of the store). `rowTextSource`, when given, is the
+    // text they point into, whose memory ReleaseRowTexts gives back.
     CsvLineFormatter(const TelemetryProfile& profile, const RecordStore& store,
                      std::string_view decimalSeparator,
                      std::span<const std::string_view> rowTexts = {},
@@ -35,6 +39,11 @@ class CsvLineFormatter {
     // is its number text followed by ";", except value DateColumn, which is the record's date
     // and time as the dump wrote it (its Timestamp without " UTC"). The line ends with CR LF.
     char* WriteLine(char* out, int slot) const;
+    // The same with the row text of the slot given here (empty when not known) rather than
+    // taken from the formatter's row texts; `nextRowText` is that of the line written next,
+    // which is asked for early.
+    char* WriteLine(char* out, int slot, std::string_view rowText,
+                    std::string_view nextRowText) const;
 
     // Gives back the memory of the row texts of slots `first` to `last`, whose lines are
     // written, to the system (DumpText::Release): a file's stored rows are read once more for
@@ -45,7 +54,7 @@ class CsvLineFormatter {
     // WriteLine from the row's text; nullptr, with nothing of worth written, when the text is
     // not of the common form (csv_row_text.h says which values it copies).
     char* WriteLineFromRowText(char* out, std::string_view rowText,
-                               const TelemetryRecord& record) const;
+                               std::string_view timestamp) const;
 
     // How the number texts of a run of values are written: eight at a time where the
     // processor can (csv_values_avx512.h), else one at a time.

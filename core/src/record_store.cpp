@@ -8,10 +8,14 @@
 namespace kelvra {
 
 RecordStore::RecordStore(const TelemetryProfile& profile)
+    : RecordStore(profile, profile.Capacity) {}
+
+RecordStore::RecordStore(const TelemetryProfile& profile, int slotsHeld)
     : capacity_(std::max(profile.Capacity, 0)),
       width_(std::max(profile.RecordWidth, 0)),
+      held_(std::min(std::max(slotsHeld, 1), capacity_)),
       values_(AllocateZeroed<double>(ValueCount())),
-      timestamps_(AllocateZeroed<TimestampCell>(static_cast<std::size_t>(capacity_))) {
+      timestamps_(AllocateZeroed<TimestampCell>(static_cast<std::size_t>(held_))) {
     // All-zero bytes are the value 0.0 and an empty timestamp.
     static_assert(std::numeric_limits<double>::is_iec559);
     static_assert(std::is_trivially_copyable_v<TimestampCell>);
@@ -28,7 +32,7 @@ TelemetryRecord RecordStore::Record(int slot) const {
 }
 
 std::string_view RecordStore::Timestamp(int slot) const {
-    const TimestampCell& cell = timestamps_[static_cast<std::size_t>(slot - 1)];
+    const TimestampCell& cell = timestamps_[Index(slot)];
     return std::string_view(cell.Text.data(), cell.Length);
 }
 
@@ -37,7 +41,7 @@ std::span<double> RecordStore::MutableValues(int slot) {
 }
 
 void RecordStore::SetTimestamp(int slot, std::string_view timestamp) {
-    TimestampCell& cell = timestamps_[static_cast<std::size_t>(slot - 1)];
+    TimestampCell& cell = timestamps_[Index(slot)];
     const std::size_t length = std::min(timestamp.size(), kMaxTimestampLength);
     if (length > 0) std::memcpy(cell.Text.data(), timestamp.data(), length);
     cell.Length = static_cast<unsigned char>(length);

@@ -108,7 +108,7 @@ AheadResult ReadRowsAhead(const TelemetryProfile& profile, RecordStore& store,
                           std::string_view text, std::size_t start, std::size_t stopAt,
                           std::string_view dayFilter, bool allDays,
                           std::optional<std::int64_t> directBase, std::int64_t valuesToKeep,
-                          const DumpText* releasable, std::stop_token stop) {
+                          bool readValues, const DumpText* releasable, std::stop_token stop) {
     AheadResult result;
     try {
         const auto width = static_cast<std::size_t>(store.RecordWidth());
@@ -145,7 +145,11 @@ AheadResult ReadRowsAhead(const TelemetryProfile& profile, RecordStore& store,
                                   DayOf(PeekDateValue(text, p, profile.DateColumn)) != dayFilter &&
                                   ScanRowShape(text, p, profile.DateColumn, common) &&
                                   !IsOfDay(text, common, dayFilter);
-            if (!otherDay && !ParseCommonRow(text, p, values, profile.DateColumn, common)) {
+            const bool cutOut =
+                otherDay ||
+                (readValues ? ParseCommonRow(text, p, values, profile.DateColumn, common)
+                            : ScanRowShape(text, p, profile.DateColumn, common));
+            if (!cutOut) {
                 stopBefore(p);
                 return result;
             }

@@ -98,6 +98,9 @@ struct AheadResult {
 // bound), and all rows after the first kMaxRowsAhead, so that what it keeps stays bounded
 // however long the statement: the first row left becomes the result's Stop.
 //
+// Without `readValues` (values read from the row texts, LoadOptions), it reads no values: it
+// takes the rows that ScanRowShape cuts out, and writes, or keeps, no values of them.
+//
 // Touches only its own result and, with `directBase`, the store's slots after directBase.
 // With `releasable` (whose View() is `text`), the memory of the rows read is given back as
 // they are read. A `stop` request ends it at the next row, which becomes the result's Stop.
@@ -105,7 +108,7 @@ AheadResult ReadRowsAhead(const TelemetryProfile& profile, RecordStore& store,
                           std::string_view text, std::size_t start, std::size_t stopAt,
                           std::string_view dayFilter, bool allDays,
                           std::optional<std::int64_t> directBase, std::int64_t valuesToKeep,
-                          const DumpText* releasable, std::stop_token stop);
+                          bool readValues, const DumpText* releasable, std::stop_token stop);
 
 // The most rows one read ahead keeps.
 inline constexpr std::size_t kMaxRowsAhead = std::size_t{1} << 16;

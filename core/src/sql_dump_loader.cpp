@@ -93,7 +93,7 @@ class StatementParser {
     // With `releasable`, the memory of the parsed part of that text (whose View() is `text`)
     // is given back as the parse goes on.
     StatementParser(const TelemetryProfile& profile, RecordStore& store, std::string_view text,
-                    std::string_view dayFilter, LoadListener& listener,
+                    std::string_view dayFilter, LoadListener& listener, const LoadOptions& options,
                     const DumpText* releasable = nullptr)
         : profile_(profile),
           store_(store),
@@ -102,6 +102,7 @@ class StatementParser {
           allDays_(dayFilter == kAllDays),
           dayFilter_(dayFilter),
           listener_(listener),
+          readValues_(!options.ValuesReadFromRowTexts || profile.RowFilter),
           scratch_(static_cast<std::size_t>(profile.RecordWidth)),
           releaser_(releasable, 0),
           usableCores_(UsableCores()) {}
@@ -233,7 +234,7 @@ class StatementParser {
     // core is there to run it; null when it doesn't.
     std::unique_ptr<ReadAhead> StartReadAhead(std::size_t first, const LoadSummary& summary) {
         if (first >= text_.size() || text_[first] != '(' || usableCores_ < 2 ||
-            first < noReadAheadBefore_) {
+            first < noReadAheadBefore_ || !MayReadAhead()) {
             return nullptr;
         }
         // Rows too few to share start no thread: the run of statements is followed here as
@@ -253,6 +254,7 @@ class StatementParser {
         auto ahead = std::make_unique<ReadAhead>();
         // Every common row of an all-days load without a RowFilter is stored, or dropped once
         // the store is full: the thread can write its rows' values straight into their slots.
+        // (Not into a window, whose slots are taken in order: such a load reads alone.)
         ahead->Direct = allDays_ && !profile_.RowFilter;
         ahead->WantedBefore = WantedSoFar(summary);
         ahead->SlotsLeft = store_.Capacity() - stored_;
@@ -291,7 +293,8 @@ class StatementParser {
             return;
         }
         ahead.Result = detail::ReadRowsAhead(profile_, store_, text_, start, stopAt, dayFilter_,
-                                             allDays_, base, ahead.SlotsLeft, releasable_, stop);
+                                             allDays_, base, readValues_ ? ahead.SlotsLeft : 0,
+                                             readValues_, releasable_, stop);
     }
 
     // Where the second thread starts and stops reading.
@@ -383,7 +386,7 @@ class StatementParser {
             return false;
         }
         const auto width = static_cast<std::size_t>(store_.RecordWidth());
-        if (!ahead.Direct) {
+        if (!ahead.Direct && readValues_) {
             // The thread kept the values of as many wanted rows as the store had slots left
             // when it started; no more can be stored now.
             const auto wanted = static_cast<std::size_t>(std::ranges::count_if(
@@ -415,10 +418,12 @@ class StatementParser {
                     fate = RowFate::PastCapacity;
                 } else {
                     if (!ahead.Direct) {
-                        std::copy_n(
-                            result.Values.begin() + static_cast<std::ptrdiff_t>(kept * width),
-                            width, store_.MutableValues(stored_ + 1).begin());
-                        ++kept;
+                        if (readValues_) {
+                            std::copy_n(
+                                result.Values.begin() + static_cast<std::ptrdiff_t>(kept * width),
+                                width, store_.MutableValues(stored_ + 1).begin());
+                            ++kept;
+                        }
                         Commit(row);
                     } else {
                         ++stored_;  // values and timestamp are in place
@@ -430,6 +435,16 @@ class StatementParser {
         }
         return true;
     }
+
+    // Whether the store is a window (RecordStore(profile, slotsHeld)), whose slots must be
+    // written one after the other.
+    bool StoreIsWindow() const { return store_.SlotsHeld() < store_.Capacity(); }
+
+    // Whether rows may be read ahead. Into a window, an all-days load reads alone: whoever
+    // takes the records as they are stored (a CSV stream) keeps the other core busy, and the
+    // thread would keep the values of about every row it reads in memory of its own. A one-day
+    // load keeps only its day's rows, and mostly skips the others.
+    bool MayReadAhead() const { return !StoreIsWindow() || !allDays_; }
 
     // In an all-days load without a RowFilter: the rows so far that were stored or would have
     // been but for the capacity.
@@ -479,13 +494,15 @@ class StatementParser {
     }
 
     // Parses the row whose "(" is at `open`, writing its values into `values` (every value the
-    // row does not reach becomes 0). A well-formed row returns the position after its ")"; its
+    // row does not reach becomes 0; none of them for a row ScanRowShape cuts out when values
+    // are read from the row texts). A well-formed row returns the position after its ")"; its
     // text runs to a directly following "," or ";". A malformed row returns where the parse
     // goes on (ResumeAfterFault).
     std::size_t ParseRow(std::size_t open, std::span<double> values, ParsedRow& row) {
         const std::size_t rowStart = open + 1;
         detail::CommonRow common;
-        if (detail::ParseCommonRow(text_, open, values, profile_.DateColumn, common)) {
+        if (readValues_ ? detail::ParseCommonRow(text_, open, values, profile_.DateColumn, common)
+                        : detail::ScanRowShape(text_, open, profile_.DateColumn, common)) {
             if (common.HasDate) {
                 row.DatePiece = text_.substr(common.DateStart, common.DateEnd - common.DateStart);
                 row.HasDate = true;
@@ -762,6 +779,8 @@ class StatementParser {
     bool allDays_;
     std::string_view dayFilter_;
     LoadListener& listener_;
+    // Whether the values of rows that ScanRowShape cuts out are read (LoadOptions).
+    bool readValues_;
     std::vector<double> scratch_;
     // Gives back the text behind the parse, across all statements: each part once.
     detail::TextReleaser releaser_;
@@ -786,7 +805,7 @@ LoadSummary LoadText(const TelemetryProfile& profile, RecordStore& store,
     summary.FileRead = text->WasRead() && readError.empty();
     summary.ReadError = readError.empty() ? text->Error() : std::string(readError);
     summary.Text = std::move(text);
-    StatementParser(profile, store, summary.Text->View(), dayFilter, listener,
+    StatementParser(profile, store, summary.Text->View(), dayFilter, listener, options,
                     options.ReleaseParsedText ? summary.Text.get() : nullptr)
         .Run(summary);
     listener.OnLoadFinished(summary);
@@ -818,9 +837,9 @@ LoadSummary LoadSqlDump(const TelemetryProfile& profile, RecordStore& store,
 
 LoadSummary LoadSqlDumpText(const TelemetryProfile& profile, RecordStore& store,
                             std::shared_ptr<const DumpText> text, std::string_view dayFilter,
-                            LoadListener& listener) {
+                            LoadListener& listener, const LoadOptions& options) {
     listener.OnLoadStarted();
-    return LoadText(profile, store, std::move(text), dayFilter, listener);
+    return LoadText(profile, store, std::move(text), dayFilter, listener, options);
 }
 
 }  // namespace kelvra

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "kelvra/csv_export_stream.h"
 #include "kelvra/text_file_writer.h"
 #include "scoped_temp_folder.h"
 
@@ -438,6 +439,85 @@ TEST_F(CsvExportTest, Fault10TargetThatIsAFolderIsReportedAndKept) {
     EXPECT_TRUE(status.starts_with(folder_.File("eps.csv") + " could not be written: ")) << status;
     EXPECT_TRUE(std::filesystem::is_directory(folder_.Path() / "eps.csv" / "inside"));
     EXPECT_EQ(folder_.Entries(), (std::set<std::string>{"eps.csv"}));
+}
+
+// ---------------------------------------------------------------------------------------------
+// The streamed export: lines written while a load goes on
+
+// Writes a record of values of its own into `slot`.
+void WriteRecord(RecordStore& store, int slot) {
+    auto values = store.MutableValues(slot);
+    for (std::size_t j = 0; j < values.size(); ++j) values[j] = slot + 0.001 * j;
+    store.SetTimestamp(slot, "2017-08-20 00:00:" + std::to_string(slot % 60) + " UTC");
+}
+
+// Writes `records` records into `store` slot after slot, as a load does, each handed to `csv`
+// as soon as it is written.
+void StreamRecords(RecordStore& store, CsvExportStream& csv, int records) {
+    for (int slot = 1; slot <= records; ++slot) {
+        WriteRecord(store, slot);
+        csv.Add(slot, {});
+    }
+}
+
+// The load writes the next slot as soon as Add returns: a window of a few slots must still
+// give every record's own line, in order.
+TEST_F(CsvExportTest, AStreamTakesEachSlotOfAWindowBeforeTheLoadWritesItAgain) {
+    const int records = 5000;
+    RecordStore whole(HighFreqProfile());
+    for (int slot = 1; slot <= records; ++slot) WriteRecord(whole, slot);
+    EXPECT_EQ(WriteCsvExport(HighFreqProfile(), whole, records, folder_.File("whole.sql"), ","),
+              folder_.File("whole.csv") + " has been written");
+    const std::string expected = ReadFileBytes(folder_.File("whole.csv"));
+    for (const int slotsHeld : {1, 2, 5, 600}) {
+        SCOPED_TRACE(slotsHeld);
+        RecordStore window(HighFreqProfile(), slotsHeld);
+        CsvExportStream csv(HighFreqProfile(), window, folder_.File("window.sql"), ",");
+        StreamRecords(window, csv, records);
+        EXPECT_EQ(csv.Finish(), folder_.File("window.csv") + " has been written");
+        EXPECT_TRUE(ReadFileBytes(folder_.File("window.csv")) == expected);
+    }
+}
+
+TEST_F(CsvExportTest, Fault10StreamWriteFailingHalfwayLeavesTheEarlierFileIntact) {
+    const std::string output = folder_.File("highfreq.csv");
+    WriteFileBytes(output, "earlier export\r\n");
+    std::string status;
+    {
+        FileSizeLimit limit(4096);
+        ASSERT_TRUE(limit.Applied());
+        RecordStore window(HighFreqProfile(), 100);
+        CsvExportStream csv(HighFreqProfile(), window, folder_.File("highfreq.sql"), ".");
+        // The load goes on to its end after the failure: more slots than the window holds.
+        StreamRecords(window, csv, 12000);
+        status = csv.Finish();
+    }
+    EXPECT_EQ(status, output + " could not be written: File too large");
+    EXPECT_EQ(ReadFileBytes(output), "earlier export\r\n");
+    EXPECT_EQ(folder_.Entries(), (std::set<std::string>{"highfreq.csv"}))
+        << "the temporary file is removed";
+}
+
+// A load that failed: the stream goes without Finish, and the last export stays.
+TEST_F(CsvExportTest, AStreamDroppedWithoutFinishLeavesTheEarlierFileAndNoTrace) {
+    const std::string output = folder_.File("highfreq.csv");
+    WriteFileBytes(output, "earlier export\r\n");
+    {
+        RecordStore window(HighFreqProfile(), 64);
+        CsvExportStream csv(HighFreqProfile(), window, folder_.File("highfreq.sql"), ".");
+        StreamRecords(window, csv, 3000);
+    }
+    EXPECT_EQ(ReadFileBytes(output), "earlier export\r\n");
+    EXPECT_EQ(folder_.Entries(), (std::set<std::string>{"highfreq.csv"}));
+}
+
+TEST_F(CsvExportTest, Fault10StreamIntoAMissingFolderIsReportedAsAWholeExportIs) {
+    RecordStore window(HighFreqProfile(), 8);
+    CsvExportStream csv(HighFreqProfile(), window, folder_.File("missing/highfreq.sql"), ".");
+    StreamRecords(window, csv, 100);
+    EXPECT_EQ(csv.Finish(), folder_.File("missing/highfreq.csv") +
+                                " could not be written: No such file or directory");
+    EXPECT_FALSE(std::filesystem::exists(folder_.File("missing")));
 }
 
 // ---------------------------------------------------------------------------------------------

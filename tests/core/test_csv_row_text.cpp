@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <iterator>
 #include <random>
@@ -14,9 +15,11 @@
 
 #include "csv_row_text.h"
 #include "kelvra/csv_export.h"
+#include "kelvra/csv_export_stream.h"
 #include "kelvra/number_reader.h"
 #include "kelvra/sql_dump_loader.h"
 #include "kelvra/stored_row_texts.h"
+#include "kelvra/stored_values.h"
 #include "kelvra/telemetry_profile.h"
 #include "scoped_temp_folder.h"
 
@@ -299,9 +302,81 @@ TEST(CsvRowText, AnExportFromRowTextsIsTheExportFromValues) {
     }
 }
 
+// Takes each record as the load stores it: into a CSV stream, and its values as
+// ReadStoredValues reads them.
+class StreamingListener : public LoadListener {
+  public:
+    StreamingListener(const TelemetryProfile& profile, const RecordStore& store,
+                      CsvExportStream& csv)
+        : profile_(profile), store_(store), csv_(csv) {}
+
+    void OnRowRead(std::int64_t, std::string_view rowText, std::string_view) override {
+        lastText_ = rowText;
+    }
+    void OnRowFate(std::int64_t, RowFate fate, int slot) override {
+        if (fate != RowFate::Stored) return;
+        std::vector<double> record(static_cast<std::size_t>(store_.RecordWidth()));
+        ReadStoredValues(profile_, store_, slot, lastText_, record);
+        values.push_back(std::move(record));
+        csv_.Add(slot, lastText_);
+    }
+
+    std::vector<std::vector<double>> values;
+
+  private:
+    const TelemetryProfile& profile_;
+    const RecordStore& store_;
+    CsvExportStream& csv_;
+    std::string_view lastText_;
+};
+
+TEST(CsvRowText, AStreamedExportIsTheExportFromValues) {
+    const testing::ScopedTempFolder folder;
+    std::mt19937_64 random(13);
+    for (const TelemetryProfile* profile : {&HighFreqProfile(), &EpsProfile(), &AdcsProfile()}) {
+        const std::string dumpPath = folder.File("dump.sql");
+        std::ofstream(dumpPath, std::ios::binary) << RandomDump(*profile, random);
+        RecordStore whole(*profile);
+        StoredRowTexts keeper;
+        const LoadSummary wholeLoad = LoadSqlDump(*profile, whole, dumpPath, kAllDays, keeper);
+        ASSERT_GT(wholeLoad.RowsStored, 500) << profile->TableName;
+        // Windows of one slot, of fewer slots than a chunk of lines, and of more.
+        for (const int slotsHeld : {1, 3, 700, profile->Capacity}) {
+            for (const std::string_view separator : {".", ",", "<sep>"}) {
+                SCOPED_TRACE(std::string(profile->TableName) + " window " +
+                             std::to_string(slotsHeld) + " " + std::string(separator));
+                WriteCsvExport(*profile, whole, whole.RecordCount(), folder.File("values.sql"),
+                               separator);
+                RecordStore window(*profile, slotsHeld);
+                std::vector<std::vector<double>> values;
+                {
+                    CsvExportStream csv(*profile, window, folder.File("stream.sql"), separator);
+                    StreamingListener listener(*profile, window, csv);
+                    const LoadSummary summary =
+                        LoadSqlDump(*profile, window, dumpPath, kAllDays, listener,
+                                    {.ReleaseParsedText = true, .ValuesReadFromRowTexts = true});
+                    ASSERT_EQ(summary.RowsStored, wholeLoad.RowsStored);
+                    EXPECT_EQ(csv.Finish(), folder.File("stream.csv") + " has been written");
+                    values = std::move(listener.values);
+                }
+                ASSERT_TRUE(ReadWhole(folder.File("values.csv")) ==
+                            ReadWhole(folder.File("stream.csv")));
+                ASSERT_EQ(values.size(), static_cast<std::size_t>(whole.RecordCount()));
+                for (int slot = 1; slot <= whole.RecordCount(); ++slot) {
+                    const TelemetryRecord record = whole.Record(slot);
+                    ASSERT_TRUE(std::ranges::equal(values[static_cast<std::size_t>(slot - 1)],
+                                                   record.Values))
+                        << "slot " << slot;
+                }
+            }
+        }
+    }
+}
+
 TEST(CsvRowText, TheNumbersAreTakenFromTheRowTexts) {
     // Not how the export is meant to be called: a row text that disagrees with the values
-    // shows that its plain numbers, and only those, are what the line is made of.
+    // shows that its numbers, copied or read as the loader reads them, are what the line is
+    // made of (a load may leave them out of the store), and the timestamp the store's.
     const testing::ScopedTempFolder folder;
     const TelemetryProfile& profile = HighFreqProfile();
     RecordStore store(profile);
@@ -313,7 +388,7 @@ TEST(CsvRowText, TheNumbersAreTakenFromTheRowTexts) {
     const std::vector<std::string_view> texts = {"9,'2017-08-21 11:11:11',7.25,8e0,NULL,6),"};
     WriteCsvExport(profile, store, 1, folder.File("highfreq.sql"), ",", texts);
     const std::string csv = ReadWhole(folder.File("highfreq.csv"));
-    std::string expected = "9;2017-08-20 00:16:40;7,25;3;0;6;";
+    std::string expected = "9;2017-08-20 00:16:40;7,25;8;0;6;";
     for (int value = 6; value < profile.RecordWidth; ++value) expected += "0;";
     EXPECT_EQ(csv.substr(csv.find("\r\n") + 2), expected + "\r\n");
 }

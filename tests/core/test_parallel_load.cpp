@@ -1,6 +1,7 @@
 // A large statement is read on two threads: the later half ahead, taken over when the calling
 // thread's own parse arrives at its first row. Whatever the text, the result must be the one
-// of a load on a single thread: the same events in the same order, the same store.
+// of a load on a single thread: the same events in the same order, the same store. So must a
+// load into a window of a store whose values are read from the row texts, as the exporter's.
 
 #include <gtest/gtest.h>
 #include <sched.h>
@@ -11,6 +12,7 @@
 #include <vector>
 
 #include "kelvra/sql_dump_loader.h"
+#include "kelvra/stored_values.h"
 #include "load_recorder.h"
 
 namespace kelvra {
@@ -96,6 +98,71 @@ void ExpectSameOnOneAndTwoThreads(const TelemetryProfile& profile, const std::st
     for (std::size_t slot = 0; slot < single.Values.size(); ++slot) {
         ASSERT_EQ(both.Values[slot], single.Values[slot]) << "slot " << slot + 1;
         ASSERT_EQ(both.Timestamps[slot], single.Timestamps[slot]) << "slot " << slot + 1;
+    }
+}
+
+// Takes each record as the load stores it, the way a streaming export does: its values as
+// ReadStoredValues gives them, and its timestamp, from the slot the load names.
+class RecordTaker : public LoadRecorder {
+  public:
+    RecordTaker(const TelemetryProfile& profile, const RecordStore& store)
+        : LoadRecorder(&store), profile_(profile), store_(store) {}
+
+    void OnRowRead(std::int64_t number, std::string_view text, std::string_view day) override {
+        LoadRecorder::OnRowRead(number, text, day);
+        lastText_ = text;
+    }
+    void OnRowFate(std::int64_t number, RowFate fate, int slot) override {
+        LoadRecorder::OnRowFate(number, fate, slot);
+        if (fate != RowFate::Stored) return;
+        std::vector<double> values(static_cast<std::size_t>(store_.RecordWidth()));
+        ReadStoredValues(profile_, store_, slot, lastText_, values);
+        taken.Values.push_back(std::move(values));
+        taken.Timestamps.emplace_back(store_.Timestamp(slot));
+    }
+
+    struct Records {
+        std::vector<std::vector<double>> Values;
+        std::vector<std::string> Timestamps;
+    } taken;
+
+  private:
+    const TelemetryProfile& profile_;
+    const RecordStore& store_;
+    std::string_view lastText_;
+};
+
+// Loads `text` into a window of a store, its values left to be read from the row texts, as
+// kelvra_export does, and expects the records taken as they are stored, and every event, to
+// be those of a load into a whole store on one core.
+void ExpectSameIntoAWindow(const TelemetryProfile& profile, const std::string& text,
+                           std::string_view day) {
+    LoadResult single;
+    {
+        OneCore pinned;
+        single = Load(profile, text, day);
+    }
+    // A small window, so that its slots are written over many times.
+    RecordStore window(profile, 97);
+    RecordTaker taker(profile, window);
+    const LoadSummary summary = LoadSqlDumpText(profile, window, DumpText::FromString(text), day,
+                                                taker, {.ValuesReadFromRowTexts = true});
+    EXPECT_EQ(summary.Statements, single.Summary.Statements);
+    EXPECT_EQ(summary.RowsStored, single.Summary.RowsStored);
+    EXPECT_EQ(summary.RowsDropped, single.Summary.RowsDropped);
+    EXPECT_EQ(summary.RowsMalformed, single.Summary.RowsMalformed);
+    EXPECT_EQ(taker.events, single.Recorder.events);
+    ASSERT_EQ(taker.rows.size(), single.Recorder.rows.size());
+    for (std::size_t i = 0; i < taker.rows.size(); ++i) {
+        const testing::RecordedRow& a = taker.rows[i];
+        const testing::RecordedRow& b = single.Recorder.rows[i];
+        ASSERT_TRUE(a.Text == b.Text && a.Day == b.Day && a.Fate == b.Fate && a.Slot == b.Slot)
+            << "row " << b.Number;
+    }
+    ASSERT_EQ(taker.taken.Values.size(), single.Values.size());
+    for (std::size_t slot = 0; slot < single.Values.size(); ++slot) {
+        ASSERT_EQ(taker.taken.Values[slot], single.Values[slot]) << "slot " << slot + 1;
+        ASSERT_EQ(taker.taken.Timestamps[slot], single.Timestamps[slot]) << "slot " << slot + 1;
     }
 }
 
@@ -206,6 +273,11 @@ TEST_P(ParallelLoadTest, GivesWhatASingleThreadGives) {
     if (UsableCores() < 2) GTEST_SKIP() << "one core only: no second thread to compare with";
     const DumpShape& shape = GetParam();
     ExpectSameOnOneAndTwoThreads(*shape.Profile, Dump(shape), shape.Day);
+}
+
+TEST_P(ParallelLoadTest, GivesTheSameRecordsIntoAWindowWithValuesFromTheRowTexts) {
+    const DumpShape& shape = GetParam();
+    ExpectSameIntoAWindow(*shape.Profile, Dump(shape), shape.Day);
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -105,5 +105,29 @@ TEST(RecordStoreTimestampTest, KeepsBytesOutsideAscii) {
     EXPECT_EQ(store.Timestamp(1), text);
 }
 
+TEST(RecordStoreWindowTest, SlotsTheWindowHoldsApartShareTheirValuesAndTimestamp) {
+    RecordStore window(HighFreqProfile(), 3);
+    EXPECT_EQ(window.Capacity(), HighFreqProfile().Capacity);
+    EXPECT_EQ(window.SlotsHeld(), 3);
+    EXPECT_TRUE(window.HasSlot(window.Capacity()));
+    for (int slot = 1; slot <= 7; ++slot) {
+        window.MutableValues(slot)[5] = slot;
+        window.SetTimestamp(slot, "slot " + std::to_string(slot));
+        // The slot just written, and none before it that the window still holds, reads it.
+        EXPECT_EQ(window.Value(slot, 5), slot);
+        EXPECT_EQ(window.Timestamp(slot + 3), "slot " + std::to_string(slot));
+        if (slot > 1) EXPECT_EQ(window.Value(slot - 1, 5), slot - 1);
+    }
+    EXPECT_EQ(window.Record(window.Capacity()).Values[5], window.Value(1, 5));
+}
+
+TEST(RecordStoreWindowTest, HoldsOneSlotAtLeastAndTheCapacityAtMost) {
+    EXPECT_EQ(RecordStore(EpsProfile(), 0).SlotsHeld(), 1);
+    EXPECT_EQ(RecordStore(EpsProfile(), -5).SlotsHeld(), 1);
+    EXPECT_EQ(RecordStore(EpsProfile(), EpsProfile().Capacity + 1).SlotsHeld(),
+              EpsProfile().Capacity);
+    EXPECT_EQ(RecordStore(EpsProfile()).SlotsHeld(), EpsProfile().Capacity);
+}
+
 }  // namespace
 }  // namespace kelvra

@@ -28,7 +28,16 @@ class RecordStore {
     // written, and the system provides its pages when they are first written.
     explicit RecordStore(const TelemetryProfile& profile);
 
+    // A window onto the slots, for a reader that takes each record as a load stores it (a
+    // streaming export): the same Capacity, but memory for `slotsHeld` slots only (at least
+    // one, at most Capacity), so that slot k and slot k + SlotsHeld() share their values and
+    // timestamp. A load writes such a store slot after slot; what it guarantees is said at
+    // LoadSqlDump.
+    RecordStore(const TelemetryProfile& profile, int slotsHeld);
+
     int Capacity() const { return capacity_; }
+    // The slots that have memory of their own: Capacity(), but for a window.
+    int SlotsHeld() const { return held_; }
     int RecordWidth() const { return width_; }
 
     // Number of viewable slots, 1 .. RecordCount(); always between 0 and Capacity().
@@ -58,14 +67,19 @@ class RecordStore {
     };
 
     std::size_t ValueCount() const {
-        return static_cast<std::size_t>(capacity_) * static_cast<std::size_t>(width_);
+        return static_cast<std::size_t>(held_) * static_cast<std::size_t>(width_);
     }
-    std::size_t Offset(int slot) const {
-        return static_cast<std::size_t>(slot - 1) * static_cast<std::size_t>(width_);
+    // Where the memory of `slot` is: its own place, or in a window the place it shares.
+    std::size_t Index(int slot) const {
+        auto index = static_cast<std::size_t>(slot - 1);
+        if (index >= static_cast<std::size_t>(held_)) index %= static_cast<std::size_t>(held_);
+        return index;
     }
+    std::size_t Offset(int slot) const { return Index(slot) * static_cast<std::size_t>(width_); }
 
     int capacity_;
     int width_;
+    int held_;
     int recordCount_ = 0;
     LargeBuffer<double> values_;
     LargeBuffer<TimestampCell> timestamps_;

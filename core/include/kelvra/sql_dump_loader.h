@@ -72,6 +72,13 @@ struct LoadOptions {
     // that a file of any size loads in bounded memory. Row texts stay valid all the same (they
     // are read from the file again when touched), but each touch costs a read.
     bool ReleaseParsedText = false;
+    // The caller reads the values of the stored rows from their row texts (ReadStoredValues in
+    // stored_values.h) rather than from the store, as a streaming export does: a row that can
+    // be cut out without reading its values (each value a quoted text or a run without blanks,
+    // followed at once by "," or ")": about every row a dump tool writes) is then stored with
+    // its timestamp only, its values in the store left as they were, which saves reading every
+    // number twice. Ignored for a profile with a RowFilter, whose rows need their values.
+    bool ValuesReadFromRowTexts = false;
 };
 
 // Reads the file at `path` whole and loads every statement of the profile's table
@@ -98,6 +105,10 @@ struct LoadOptions {
 // A large statement, or a run of the table's statements one right after the other, is parsed on two
 // threads where two cores are free; the listener hears of every row on the calling thread all the
 // same, in file order, before the call returns.
+// A window of a store (RecordStore(profile, slotsHeld)) is written slot after slot: the values
+// and timestamp of slot k are written only after OnRowFate of slot k - 1 has returned, so that a
+// listener that takes each record there, and returns only once slot k - SlotsHeld() is taken,
+// sees every record whole. An all-days load into a window is parsed on the calling thread only.
 LoadSummary LoadSqlDump(const TelemetryProfile& profile, RecordStore& store,
                         const std::string& path, std::string_view dayFilter,
                         LoadListener& listener);
@@ -108,6 +119,6 @@ LoadSummary LoadSqlDump(const TelemetryProfile& profile, RecordStore& store,
 // The same, on text already in memory.
 LoadSummary LoadSqlDumpText(const TelemetryProfile& profile, RecordStore& store,
                             std::shared_ptr<const DumpText> text, std::string_view dayFilter,
-                            LoadListener& listener);
+                            LoadListener& listener, const LoadOptions& options = {});
 
 }  // namespace kelvra

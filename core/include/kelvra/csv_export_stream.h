@@ -1,0 +1,103 @@
+// Writing the CSV export of a load while the load goes on: two threads format the records'
+// lines, a chunk of records each, as soon as the load has stored them, and write the chunks in
+// order. The store need then hold only a window of the records (RecordStore(profile,
+// slotsHeld)). The file is the one WriteCsvExport writes of the same records.
+#pragma once
+
+#include <condition_variable>
+#include <cstddef>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <thread>
+#include <vector>
+
+#include "kelvra/large_buffer.h"
+#include "kelvra/record_store.h"
+#include "kelvra/telemetry_profile.h"
+#include "kelvra/text_file_writer.h"
+
+namespace kelvra {
+
+namespace detail {
+class CsvLineFormatter;
+}
+
+class CsvExportStream {
+  public:
+    // Begins ExportFilePath(inputPath, ".csv") (a temporary file beside it) with its header
+    // line, and starts the threads that write the lines; without threads to be had, Add and
+    // Finish write them. `profile` and `store`, the store the load writes, must outlive the
+    // stream. `inputPath` must not be empty.
+    CsvExportStream(const TelemetryProfile& profile, const RecordStore& store,
+                    std::string_view inputPath, std::string_view decimalSeparator);
+    // Without a successful Finish, the file at the path stays as it was (a load that failed).
+    ~CsvExportStream();
+    CsvExportStream(const CsvExportStream&) = delete;
+    CsvExportStream& operator=(const CsvExportStream&) = delete;
+
+    // The load has stored slot `slot`: 1 for the first call, then one more each time (other
+    // calls are ignored). Its row text `rowText`, as the loader reported it (empty when not
+    // known), must stay valid until Finish returns; the line takes its numbers from it as
+    // WriteCsvExport does, and the values the load may have left out of the store
+    // (LoadOptions::ValuesReadFromRowTexts). Returns once the line of slot `slot` + 1 -
+    // SlotsHeld() is formatted, so that the load may write slot `slot` + 1 of a window.
+    void Add(int slot, std::string_view rowText);
+
+    // Writes the lines of the slots not yet written and replaces the file atomically. Returns
+    // the status text, as WriteCsvExport does: the path followed by kHasBeenWritten, or
+    // WriteFailedStatus(path, reason). Call it once.
+    std::string Finish();
+
+  private:
+    struct Chunk;
+
+    // The work of each thread, and of Add and Finish without threads: formats the chunks
+    // whose slots are all added (or, once finishing, the last one), and writes the formatted
+    // chunks in order, until no work is left; with `wait`, until the stream is finishing and
+    // every chunk is written.
+    void Work(std::unique_lock<std::mutex>& lock, bool wait);
+    bool CanFormat() const;
+    bool CanWrite() const;
+    void FormatChunk(std::unique_lock<std::mutex>& lock);
+    void WriteChunk(std::unique_lock<std::mutex>& lock);
+    Chunk& ChunkOf(int index) const;
+
+    std::string path_;
+    TextFileWriter writer_;
+    std::unique_ptr<detail::CsvLineFormatter> lines_;
+    int slotsHeld_;
+    int chunkSlots_;  // slots a chunk holds, at most
+    // Whether lines are written at all: the file was begun and the memory was had.
+    bool writing_ = false;
+    bool outOfMemory_ = false;
+    // Row texts by slot, as the store keeps its records: slot k at (k - 1) % slotsHeld_.
+    std::vector<std::string_view> rowTexts_;
+    std::vector<LargeBuffer<char>> buffers_;
+
+    // The load's thread only: the last slot added, formattedThrough_ when it last looked, and
+    // whether Finish came.
+    int added_ = 0;
+    int formattedSeen_ = 0;
+    bool finished_ = false;
+
+    // Guarded by mutex_.
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    int published_ = 0;         // slots added that the threads may take
+    bool finishing_ = false;    // Finish came, or the stream goes
+    bool dropping_ = false;     // the stream goes without Finish: nothing more is wanted
+    int nextToFormat_ = 0;      // the next chunk to take
+    int nextToWrite_ = 0;       // the next chunk to write
+    int formattedThrough_ = 0;  // every slot up to this one is formatted
+    bool writerBusy_ = false;   // a thread is writing a chunk
+    bool writeFailed_ = false;  // a write failed: the chunks after it are not formatted
+    std::vector<char*> freeBuffers_;
+    std::vector<std::unique_ptr<Chunk>> chunks_;  // by chunk % chunks_.size(): taken, not written
+
+    // Last, so that they are joined before anything they use goes.
+    std::vector<std::jthread> threads_;
+};
+
+}  // namespace kelvra
