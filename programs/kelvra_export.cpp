@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstring>
 #include <iostream>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <system_error>
@@ -17,10 +18,11 @@
 #include "export/export_options.h"
 #include "export/output_claims.h"
 #include "kelvra/csv_export.h"
+#include "kelvra/csv_export_stream.h"
 #include "kelvra/export_path.h"
 #include "kelvra/record_store.h"
 #include "kelvra/sql_dump_loader.h"
-#include "kelvra/stored_row_texts.h"
+#include "kelvra/stored_values.h"
 #include "kelvra/telemetry_profile.h"
 #include "kelvra/tlm_report.h"
 #include "kelvra/value_text.h"
@@ -35,20 +37,51 @@ constexpr int kExitFailure = 1;
 constexpr int kExitUsage = 2;
 constexpr int kExitMalformedRows = 3;
 
+// Records the store holds at a time: each is written out soon after it is stored, and a
+// window this small stays near the processor.
+constexpr int kSlotsHeld = 4096;
+
 // Malformed rows named one by one on stderr for each file; the rest are counted.
 constexpr std::size_t kMalformedRowsNamed = 10;
 
-// Notes what the export needs of a load: the text of each stored row, which the CSV export
-// takes numbers from, and the numbers of the first malformed rows.
-class ExportLoadListener : public kelvra::StoredRowTexts {
+// What the exports need of a load, taken as the load goes on: each stored record goes to the
+// CSV stream at once (the store holds a window of the records only), the record of the TLM
+// report is kept aside, and the numbers of the first malformed rows are noted.
+class ExportLoadListener : public kelvra::LoadListener {
   public:
+    ExportLoadListener(const kelvra::TelemetryProfile& profile, const kelvra::RecordStore& store,
+                       kelvra::CsvExportStream& csv, std::optional<int> reportRecord)
+        : profile_(profile), store_(store), csv_(csv), reportRecord_(reportRecord) {}
+
+    void OnRowRead(std::int64_t, std::string_view rowText, std::string_view) override {
+        lastRowText_ = rowText;
+    }
+
     void OnRowFate(std::int64_t rowNumber, kelvra::RowFate fate, int slot) override {
-        StoredRowTexts::OnRowFate(rowNumber, fate, slot);
-        if (fate == kelvra::RowFate::Malformed && firstMalformedRows.size() < kMalformedRowsNamed) {
+        if (fate == kelvra::RowFate::Stored) {
+            if (slot == reportRecord_) {
+                reportValues.resize(static_cast<std::size_t>(store_.RecordWidth()));
+                kelvra::ReadStoredValues(profile_, store_, slot, lastRowText_, reportValues);
+                reportTimestamp = store_.Timestamp(slot);
+            }
+            csv_.Add(slot, lastRowText_);
+        } else if (fate == kelvra::RowFate::Malformed &&
+                   firstMalformedRows.size() < kMalformedRowsNamed) {
             firstMalformedRows.push_back(rowNumber);
         }
     }
+
     std::vector<std::int64_t> firstMalformedRows;
+    // The values and timestamp of the report's record, once it is stored.
+    std::vector<double> reportValues;
+    std::string reportTimestamp;
+
+  private:
+    const kelvra::TelemetryProfile& profile_;
+    const kelvra::RecordStore& store_;
+    kelvra::CsvExportStream& csv_;
+    std::optional<int> reportRecord_;
+    std::string_view lastRowText_;
 };
 
 // What became of one input file.
@@ -137,11 +170,15 @@ class FileExporter {
             PrintError(file, "not a regular file");
             return FileResult::Failed;
         }
-        ExportLoadListener listener;
-        // The memory of the parsed text goes back as the load goes on, and again as the CSV
-        // export reads the stored rows' text once more.
-        const kelvra::LoadSummary summary = kelvra::LoadSqlDump(
-            profile_, store_, file, options_.Day, listener, {.ReleaseParsedText = true});
+        // The CSV is written as the load goes on; it replaces the file at csvPath only once
+        // the load and the export have both come to their end.
+        kelvra::CsvExportStream csv(profile_, store_, namedAfter, separator_);
+        ExportLoadListener listener(profile_, store_, csv, options_.Record);
+        // The memory of the parsed text goes back as the load goes on; the CSV stream reads
+        // the stored rows' text again from the file where it has already gone.
+        const kelvra::LoadSummary summary =
+            kelvra::LoadSqlDump(profile_, store_, file, options_.Day, listener,
+                                {.ReleaseParsedText = true, .ValuesReadFromRowTexts = true});
         if (!summary.FileRead) {
             PrintError(file, summary.ReadError);
             return FileResult::Failed;
@@ -153,13 +190,11 @@ class FileExporter {
         }
         ReportLoad(file, summary, listener.firstMalformedRows);
 
-        // summary.Text keeps the row texts valid through the export.
-        bool ok =
-            ReportStatus(kelvra::WriteCsvExport(profile_, store_, store_.RecordCount(), namedAfter,
-                                                separator_, listener.Texts(), summary.Text.get()));
+        // summary.Text keeps the row texts valid until the CSV is finished.
+        bool ok = ReportStatus(csv.Finish());
         if (ok) claims_.Claim(file, csvPath);
         if (options_.Record) {
-            const bool reportOk = WriteReport(file, namedAfter);
+            const bool reportOk = WriteReport(file, namedAfter, listener);
             if (reportOk) claims_.Claim(file, tlmPath);
             ok = reportOk && ok;
         }
@@ -202,7 +237,8 @@ class FileExporter {
         }
     }
 
-    bool WriteReport(const std::string& file, const std::string& namedAfter) const {
+    bool WriteReport(const std::string& file, const std::string& namedAfter,
+                     const ExportLoadListener& load) const {
         const int record = *options_.Record;
         if (store_.RecordCount() == 0) {
             PrintError(file, "no TLM report: no record was loaded");
@@ -214,14 +250,16 @@ class FileExporter {
                                  std::to_string(store_.RecordCount()));
             return false;
         }
+        // The record was kept aside as it was stored: the store has written others over it.
         std::vector<std::string> valueTexts;
         valueTexts.reserve(static_cast<std::size_t>(profile_.FieldCount));
         for (int field = 0; field < profile_.FieldCount; ++field) {
-            valueTexts.push_back(
-                kelvra::ValueText(profile_, field, store_.Value(record, field), separator_));
+            valueTexts.push_back(kelvra::ValueText(
+                profile_, field, load.reportValues.at(static_cast<std::size_t>(field)),
+                separator_));
         }
         return ReportStatus(
-            kelvra::WriteTlmReport(profile_, valueTexts, store_.Timestamp(record), namedAfter));
+            kelvra::WriteTlmReport(profile_, valueTexts, load.reportTimestamp, namedAfter));
     }
 
     const ExportOptions& options_;
@@ -254,8 +292,9 @@ int main(int argc, char** argv) {
     if (options.Version) return PrintAnswer("kelvra_export " KELVRA_VERSION "\n");
 
     const std::string separator = LocaleDecimalSeparator();
-    // One store for all files: each load rewrites it from slot 1 and sets its record count.
-    kelvra::RecordStore store(*options.Profile);
+    // One store for all files: each load rewrites it from slot 1 and sets its record count. It
+    // holds a window of the records only, each written out as soon as it is stored.
+    kelvra::RecordStore store(*options.Profile, kSlotsHeld);
     OutputClaims claims(options.Files);
     FileExporter exporter(options, store, claims, separator);
     bool anyFailed = false;

@@ -588,6 +588,36 @@ def test_locale(ws):
         check("7999,00" in (ws.folder / "eps_small.tlm").read_text(), f"German {what}: report")
 
 
+def test_large_record_report(ws):
+    """A report of a record far into a large dump: the exporter's store holds a few thousand
+    records at a time, and the report must still be that record's, as must its CSV line."""
+    def row(number):
+        values = [str(number), f"'2017-08-{20 + number % 3} 10:{number // 60 % 60:02d}:"
+                               f"{number % 60:02d}'"]
+        # Forms the CSV copies from the dump's text, and forms it reads as numbers.
+        forms = ["{}", "{}.25", "-{}.5", "{}.50", "1234567890123{}", "{}e-7", "NULL", "' {} '"]
+        for column in range(2, 117):
+            values.append(forms[(number + column) % len(forms)].format(number * 7 + column))
+        return "(" + ",".join(values) + ")"
+
+    rows = 9000
+    statement = "INSERT INTO `HighFreq` VALUES "
+    ws.write("large.sql", (statement + ",".join(row(n) for n in range(1, rows + 1)) +
+                           ";\n").encode())
+    for record in [1, 4097, 8999]:
+        result = ws.run("--profile", "highfreq", "--record", record, ws.folder / "large.sql")
+        check(result.returncode == 0, f"--record {record} of {rows} records exits 0")
+        ws.write("alone.sql", (statement + row(record) + ";\n").encode())
+        result = ws.run("--profile", "highfreq", "--record", "1", ws.folder / "alone.sql")
+        check(result.returncode == 0, f"the row of record {record} alone exports")
+        report = (ws.folder / "large.tlm").read_bytes()
+        check(report == (ws.folder / "alone.tlm").read_bytes(),
+              f"the report of record {record} is that of its row alone")
+        line = csv_lines(ws.folder / "large.csv")[record]
+        check(line == csv_lines(ws.folder / "alone.csv")[1],
+              f"the CSV line of record {record} is that of its row alone")
+
+
 GROUPS = {name[len("test_"):]: f for name, f in globals().items() if name.startswith("test_")}
 
 
