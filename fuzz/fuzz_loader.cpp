@@ -1,11 +1,13 @@
 // Fuzz target of the SQL dump loader: any input, each of the three tables, all days and one
 // day. The sanitizers catch memory faults; the listener checks what a load promises, and
 // both loads must report every row alike. Each record's CSV line from its row text must be
-// its line from its values.
+// its line from its values, and a load into a window that leaves values to be read from the
+// row texts must give every record alike.
 
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <string_view>
 #include <vector>
@@ -14,6 +16,7 @@
 #include "kelvra/dump_text.h"
 #include "kelvra/record_store.h"
 #include "kelvra/sql_dump_loader.h"
+#include "kelvra/stored_values.h"
 #include "kelvra/telemetry_profile.h"
 
 namespace {
@@ -114,6 +117,47 @@ void RequireSameCsvLines(const kelvra::TelemetryProfile& profile, const kelvra::
     }
 }
 
+// Takes each record as a streaming export does: from a window of a store, its values read from
+// its row text; requires it to be the record that `whole`, loaded from the same text, holds.
+class WindowChecker : public kelvra::LoadListener {
+  public:
+    WindowChecker(const kelvra::TelemetryProfile& profile, const kelvra::RecordStore& window,
+                  const kelvra::RecordStore& whole)
+        : profile_(profile), window_(window), whole_(whole) {}
+
+    void OnRowRead(std::int64_t, std::string_view rowText, std::string_view) override {
+        lastText_ = rowText;
+    }
+    void OnRowFate(std::int64_t, kelvra::RowFate fate, int slot) override {
+        if (fate != kelvra::RowFate::Stored) return;
+        Require(slot <= whole_.RecordCount());
+        std::vector<double> values(static_cast<std::size_t>(window_.RecordWidth()));
+        kelvra::ReadStoredValues(profile_, window_, slot, lastText_, values);
+        const kelvra::TelemetryRecord record = whole_.Record(slot);
+        // Compared bit for bit: a NaN must come out as the same NaN.
+        Require(std::memcmp(values.data(), record.Values.data(), values.size() * sizeof(double)) ==
+                0);
+        Require(window_.Timestamp(slot) == record.Timestamp);
+    }
+
+  private:
+    const kelvra::TelemetryProfile& profile_;
+    const kelvra::RecordStore& window_;
+    const kelvra::RecordStore& whole_;
+    std::string_view lastText_;
+};
+
+void RequireSameRecordsIntoAWindow(const kelvra::TelemetryProfile& profile,
+                                   const kelvra::RecordStore& whole,
+                                   const std::shared_ptr<const kelvra::DumpText>& text,
+                                   std::string_view day) {
+    kelvra::RecordStore window(profile, 3);
+    WindowChecker checker(profile, window, whole);
+    const kelvra::LoadSummary summary = kelvra::LoadSqlDumpText(profile, window, text, day, checker,
+                                                                {.ValuesReadFromRowTexts = true});
+    Require(summary.RowsStored == whole.RecordCount());
+}
+
 // Loads `text` for `day`; returns what it reported of each row.
 std::vector<CheckingListener::Report> LoadOnce(const kelvra::TelemetryProfile& profile,
                                                kelvra::RecordStore& store,
@@ -129,6 +173,7 @@ std::vector<CheckingListener::Report> LoadOnce(const kelvra::TelemetryProfile& p
         Require(store.Timestamp(slot).size() <= kelvra::RecordStore::kMaxTimestampLength);
     }
     RequireSameCsvLines(profile, store, listener.storedTexts);
+    RequireSameRecordsIntoAWindow(profile, store, text, day);
     return listener.reports;
 }
 

@@ -40,6 +40,7 @@ CsvExportStream::CsvExportStream(const TelemetryProfile& profile, const RecordSt
     try {
         lines_ = std::make_unique<detail::CsvLineFormatter>(profile, store, decimalSeparator);
         rowTexts_.resize(static_cast<std::size_t>(slotsHeld_));
+        threads_.reserve(kThreads);
         const std::size_t room = static_cast<std::size_t>(chunkSlots_) * lines_->LineRoom();
         for (int i = 0; i < kBuffers; ++i) {
             buffers_.push_back(AllocateLarge<char>(room));
