@@ -4,6 +4,7 @@
 #    over the CSV of the run before and into a new file: replacing a file costs the file
 #    system the old file's blocks, and ext4 writes out the new file's before the rename;
 #  - the load alone: the same with a --day that matches no row;
+#  - the file system's share of replacing the CSV: mv of a new copy over it;
 #  - the exporter's peak memory on dumps of 1000000 and 4000000 rows (about 570 MB and 2.3 GB).
 # Timings are medians of interleaved runs (hyperfine when installed: scripts/install-deps.sh
 # --bench; else a loop of its own).
@@ -31,18 +32,29 @@ huge=$work/huge.sql
 "$maker" "$big" 1000000
 "$maker" "$huge" 4000000
 cat "$dump" "$big" "$huge" >/dev/null # into the file cache, as for every run below
+# The dumps written out now, so that the disk is not still busy with them in the timed runs
+# (a CSV replaced then waits for it).
+sync
 
 echo "machine: $(nproc) cores, load average $(cut -d' ' -f1-3 /proc/loadavg)"
 echo "dump: $(stat -c %s "$dump") bytes, 100000 rows; big dumps: $(stat -c %s "$big") and $(stat -c %s "$huge") bytes"
+
+# The file system's share of replacing the CSV: `mv` of a new copy over a CSV whose blocks are
+# allocated, as the exporter's rename finds the CSV of its run before.
+"$exporter" --profile highfreq "$dump" >/dev/null
+cp "$csv" "$work/full.csv"
+printf 'cp %q %q && sync && cp %q %q\n' "$work/full.csv" "$csv" "$work/full.csv" "$work/copy.csv" \
+    >"$work/prepare_mv.sh"
 
 commands=(
     "cat $dump"
     "$exporter --profile highfreq $dump"
     "$exporter --profile highfreq $dump"
     "$exporter --profile highfreq --day 1999-01-01 $dump"
+    "mv $work/copy.csv $csv"
 )
 # Before each timed run, untimed: the new-file runs find no CSV.
-prepares=("true" "true" "rm -f $csv" "true")
+prepares=("true" "true" "rm -f $csv" "true" "bash $work/prepare_mv.sh")
 
 if command -v hyperfine >/dev/null; then
     prepare_options=()
@@ -74,12 +86,15 @@ python3 - "$runs" $medians <<'REPORT'
 import sys
 runs, medians = sys.argv[1], [float(m) for m in sys.argv[2:]]
 rows = [("cat", None), ("load and CSV, over the last CSV", 6), ("load and CSV, into a new file", 6),
-        ("load alone (--day matching no row)", 3)]
+        ("load alone (--day matching no row)", 3), ("mv of a new copy over the CSV", None)]
 print(f"{'whole process, median of ' + runs:<38} {'seconds':>8} {'x cat':>6}  goal")
 for (label, limit), median in zip(rows, medians):
     ratio = median / medians[0]
     goal = "" if limit is None else f"within {limit} x cat: " + ("met" if ratio <= limit else "NOT met")
     print(f"{label:<38} {median:8.4f} {ratio:6.2f}  {goal}")
+# What replacing the old CSV costs beyond writing a new one, for the exporter and for mv.
+print(f"replacing the old CSV: exporter {medians[1] - medians[2]:.4f} s more than into a new file;"
+      f" mv {medians[4]:.4f} s")
 REPORT
 
 # Peak memory of the exporter on the big dumps (resident set, file pages included).
