@@ -30,6 +30,7 @@
 #include "bench_measures.h"
 #include "highfreq_dump_generator.h"
 #include "kelvra/csv_export.h"
+#include "kelvra/csv_export_stream.h"
 #include "kelvra/dump_text.h"
 #include "kelvra/record_store.h"
 #include "kelvra/sql_dump_loader.h"
@@ -51,6 +52,8 @@ constexpr double kGoalOneCoreMegabytesPerSecond = 1000;
 constexpr double kGoalAllCoresMegabytesPerSecond = 1800;
 constexpr double kGoalMemoryMarginMegabytes = 64;
 constexpr std::size_t kStatementBytes = std::size_t{1} << 20;
+// The records kelvra_export's store holds at a time.
+constexpr int kStreamSlotsHeld = 4096;
 
 double SecondsSince(std::chrono::steady_clock::time_point start) {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
@@ -81,6 +84,22 @@ double CatSeconds(const std::string& path) {
     if (failed != 0 || waitpid(child, &status, 0) != child || status != 0) return -1;
     return SecondsSince(start);
 }
+
+// Hands each record to a CSV stream as the load stores it, as kelvra_export does.
+class StreamingListener : public kelvra::LoadListener {
+  public:
+    explicit StreamingListener(kelvra::CsvExportStream& csv) : csv_(csv) {}
+    void OnRowRead(std::int64_t, std::string_view rowText, std::string_view) override {
+        lastRowText_ = rowText;
+    }
+    void OnRowFate(std::int64_t, kelvra::RowFate fate, int slot) override {
+        if (fate == kelvra::RowFate::Stored) csv_.Add(slot, lastRowText_);
+    }
+
+  private:
+    kelvra::CsvExportStream& csv_;
+    std::string_view lastRowText_;
+};
 
 // Keeps the process, and the threads it starts, on the one core it runs on, until dropped.
 class OneCore {
@@ -241,9 +260,9 @@ int main(int argc, char** argv) {
     std::printf("  %s (%.1f MB, %.0f MB/s written)\n", status.c_str(), csvMegabytes,
                 csvMegabytes / csv.Seconds);
 
-    // As kelvra_export writes it: numbers copied from the row texts where the dump wrote them
-    // as the export does, the text's memory given back by the load and by the export. The
-    // load again, untimed, to note the texts.
+    // From the row texts: numbers copied where the dump wrote them as the export does, the
+    // text's memory given back by the load and by the export. The load again, untimed, to
+    // note the texts.
     kelvra::StoredRowTexts rowTexts;
     const kelvra::LoadSummary textLoad = kelvra::LoadSqlDump(
         profile, store, dump.string(), kelvra::kAllDays, rowTexts, {.ReleaseParsedText = true});
@@ -257,12 +276,30 @@ int main(int argc, char** argv) {
         !textStatus.ends_with(kelvra::kHasBeenWritten)) {
         std::printf("  ERROR: %s\n", textStatus.c_str());
     }
-    std::printf("peak memory after the export %.1f MB\n", PeakMegabytes());
+
+    // As kelvra_export does it: the load and the CSV at once, through a window of the store,
+    // the numbers read from the row texts by the CSV alone.
+    kelvra::RecordStore window(profile, kStreamSlotsHeld);
+    std::string streamStatus;
+    const Comparison streamed = MeasureAgainstCat(kCsvRuns, dump.string(), [&] {
+        kelvra::CsvExportStream csv(profile, window, csvInput, ".");
+        StreamingListener listener(csv);
+        const kelvra::LoadSummary summary =
+            kelvra::LoadSqlDump(profile, window, dump.string(), kelvra::kAllDays, listener,
+                                {.ReleaseParsedText = true, .ValuesReadFromRowTexts = true});
+        streamStatus = summary.RowsStored == oneLine.RowsStored ? csv.Finish() : "rows lost";
+    });
+    PrintComparison("LoadSqlDump with CsvExportStream", streamed, fileMegabytes);
+    if (!streamStatus.ends_with(kelvra::kHasBeenWritten)) {
+        std::printf("  ERROR: %s\n", streamStatus.c_str());
+    }
+    std::printf("peak memory after the exports %.1f MB\n", PeakMegabytes());
 
     std::error_code ignored;
     fs::remove_all(folder, ignored);
     return complete && status.ends_with(kelvra::kHasBeenWritten) &&
-                   textStatus.ends_with(kelvra::kHasBeenWritten)
+                   textStatus.ends_with(kelvra::kHasBeenWritten) &&
+                   streamStatus.ends_with(kelvra::kHasBeenWritten)
                ? 0
                : 1;
 }
