@@ -52,8 +52,6 @@ constexpr double kGoalOneCoreMegabytesPerSecond = 1000;
 constexpr double kGoalAllCoresMegabytesPerSecond = 1800;
 constexpr double kGoalMemoryMarginMegabytes = 64;
 constexpr std::size_t kStatementBytes = std::size_t{1} << 20;
-// The records kelvra_export's store holds at a time.
-constexpr int kStreamSlotsHeld = 4096;
 
 double SecondsSince(std::chrono::steady_clock::time_point start) {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
@@ -279,7 +277,7 @@ int main(int argc, char** argv) {
 
     // As kelvra_export does it: the load and the CSV at once, through a window of the store,
     // the numbers read from the row texts by the CSV alone.
-    kelvra::RecordStore window(profile, kStreamSlotsHeld);
+    kelvra::RecordStore window(profile, kelvra::kCsvStreamSlotsHeld);
     std::string streamStatus;
     const Comparison streamed = MeasureAgainstCat(kCsvRuns, dump.string(), [&] {
         kelvra::CsvExportStream csv(profile, window, csvInput, ".");

@@ -37,10 +37,6 @@ constexpr int kExitFailure = 1;
 constexpr int kExitUsage = 2;
 constexpr int kExitMalformedRows = 3;
 
-// Records the store holds at a time: each is written out soon after it is stored, and a
-// window this small stays near the processor.
-constexpr int kSlotsHeld = 4096;
-
 // Malformed rows named one by one on stderr for each file; the rest are counted.
 constexpr std::size_t kMalformedRowsNamed = 10;
 
@@ -294,7 +290,7 @@ int main(int argc, char** argv) {
     const std::string separator = LocaleDecimalSeparator();
     // One store for all files: each load rewrites it from slot 1 and sets its record count. It
     // holds a window of the records only, each written out as soon as it is stored.
-    kelvra::RecordStore store(*options.Profile, kSlotsHeld);
+    kelvra::RecordStore store(*options.Profile, kelvra::kCsvStreamSlotsHeld);
     OutputClaims claims(options.Files);
     FileExporter exporter(options, store, claims, separator);
     bool anyFailed = false;

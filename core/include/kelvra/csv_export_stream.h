@@ -24,6 +24,10 @@ namespace detail {
 class CsvLineFormatter;
 }
 
+// A window of the store (RecordStore(profile, slotsHeld)) that suits a CSV stream: small
+// enough to stay near the processor, large enough that the load seldom waits for the lines.
+inline constexpr int kCsvStreamSlotsHeld = 4096;
+
 class CsvExportStream {
   public:
     // Begins ExportFilePath(inputPath, ".csv") (a temporary file beside it) with its header
