@@ -280,11 +280,11 @@ int main(int argc, char** argv) {
     kelvra::RecordStore window(profile, kelvra::kCsvStreamSlotsHeld);
     std::string streamStatus;
     const Comparison streamed = MeasureAgainstCat(kCsvRuns, dump.string(), [&] {
+        kelvra::LoadSummary summary;  // its text outlives the stream, which reads it
         kelvra::CsvExportStream csv(profile, window, csvInput, ".");
         StreamingListener listener(csv);
-        const kelvra::LoadSummary summary =
-            kelvra::LoadSqlDump(profile, window, dump.string(), kelvra::kAllDays, listener,
-                                {.ReleaseParsedText = true, .ValuesReadFromRowTexts = true});
+        summary = kelvra::LoadSqlDump(profile, window, dump.string(), kelvra::kAllDays, listener,
+                                      {.ReleaseParsedText = true, .ValuesReadFromRowTexts = true});
         streamStatus = summary.RowsStored == oneLine.RowsStored ? csv.Finish() : "rows lost";
     });
     PrintComparison("LoadSqlDump with CsvExportStream", streamed, fileMegabytes);

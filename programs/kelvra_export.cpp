@@ -166,15 +166,17 @@ class FileExporter {
             PrintError(file, "not a regular file");
             return FileResult::Failed;
         }
+        // Made first, so that the text it keeps outlives the CSV stream, which reads the rows'
+        // texts until it is finished or gone.
+        kelvra::LoadSummary summary;
         // The CSV is written as the load goes on; it replaces the file at csvPath only once
         // the load and the export have both come to their end.
         kelvra::CsvExportStream csv(profile_, store_, namedAfter, separator_);
         ExportLoadListener listener(profile_, store_, csv, options_.Record);
         // The memory of the parsed text goes back as the load goes on; the CSV stream reads
         // the stored rows' text again from the file where it has already gone.
-        const kelvra::LoadSummary summary =
-            kelvra::LoadSqlDump(profile_, store_, file, options_.Day, listener,
-                                {.ReleaseParsedText = true, .ValuesReadFromRowTexts = true});
+        summary = kelvra::LoadSqlDump(profile_, store_, file, options_.Day, listener,
+                                      {.ReleaseParsedText = true, .ValuesReadFromRowTexts = true});
         if (!summary.FileRead) {
             PrintError(file, summary.ReadError);
             return FileResult::Failed;

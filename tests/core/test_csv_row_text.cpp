@@ -350,9 +350,10 @@ TEST(CsvRowText, AStreamedExportIsTheExportFromValues) {
                 RecordStore window(*profile, slotsHeld);
                 std::vector<std::vector<double>> values;
                 {
+                    LoadSummary summary;  // its text outlives the stream, which reads it
                     CsvExportStream csv(*profile, window, folder.File("stream.sql"), separator);
                     StreamingListener listener(*profile, window, csv);
-                    const LoadSummary summary =
+                    summary =
                         LoadSqlDump(*profile, window, dumpPath, kAllDays, listener,
                                     {.ReleaseParsedText = true, .ValuesReadFromRowTexts = true});
                     ASSERT_EQ(summary.RowsStored, wholeLoad.RowsStored);

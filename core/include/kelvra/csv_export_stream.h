@@ -43,7 +43,8 @@ class CsvExportStream {
 
     // The load has stored slot `slot`: 1 for the first call, then one more each time (other
     // calls are ignored). Its row text `rowText`, as the loader reported it (empty when not
-    // known), must stay valid until Finish returns; the line takes its numbers from it as
+    // known), must stay valid until Finish returns, or without Finish until the stream is gone
+    // (its threads may still be reading it then); the line takes its numbers from it as
     // WriteCsvExport does, and the values the load may have left out of the store
     // (LoadOptions::ValuesReadFromRowTexts). Returns once the line of slot `slot` + 1 -
     // SlotsHeld() is formatted, so that the load may write slot `slot` + 1 of a window.
