@@ -9,6 +9,8 @@
 #include <cstdio>
 #include <cstring>
 #include <iostream>
+#include <memory>
+#include <new>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -19,6 +21,7 @@
 #include "export/output_claims.h"
 #include "kelvra/csv_export.h"
 #include "kelvra/csv_export_stream.h"
+#include "kelvra/dump_text.h"
 #include "kelvra/export_path.h"
 #include "kelvra/record_store.h"
 #include "kelvra/sql_dump_loader.h"
@@ -166,17 +169,23 @@ class FileExporter {
             PrintError(file, "not a regular file");
             return FileResult::Failed;
         }
-        // Made first, so that the text it keeps outlives the CSV stream, which reads the rows'
-        // texts until it is finished or gone.
-        kelvra::LoadSummary summary;
+        std::shared_ptr<const kelvra::DumpText> text;
+        try {
+            text = kelvra::DumpText::ReadFile(file);
+        } catch (const std::bad_alloc&) {
+            PrintError(file, kelvra::kTooLargeForMemory);
+            return FileResult::Failed;
+        }
         // The CSV is written as the load goes on; it replaces the file at csvPath only once
-        // the load and the export have both come to their end.
-        kelvra::CsvExportStream csv(profile_, store_, namedAfter, separator_);
+        // the load and the export have both come to their end. It keeps the text while it
+        // reads the rows' texts.
+        kelvra::CsvExportStream csv(profile_, store_, namedAfter, separator_, text);
         ExportLoadListener listener(profile_, store_, csv, options_.Record);
-        // The memory of the parsed text goes back as the load goes on; the CSV stream reads
-        // the stored rows' text again from the file where it has already gone.
-        summary = kelvra::LoadSqlDump(profile_, store_, file, options_.Day, listener,
-                                      {.ReleaseParsedText = true, .ValuesReadFromRowTexts = true});
+        // The memory of the parsed text goes back as the load goes on, and again as the CSV
+        // stream reads the stored rows' text from the file once more.
+        const kelvra::LoadSummary summary =
+            kelvra::LoadSqlDumpText(profile_, store_, std::move(text), options_.Day, listener,
+                                    {.ReleaseParsedText = true, .ValuesReadFromRowTexts = true});
         if (!summary.FileRead) {
             PrintError(file, summary.ReadError);
             return FileResult::Failed;
@@ -188,7 +197,6 @@ class FileExporter {
         }
         ReportLoad(file, summary, listener.firstMalformedRows);
 
-        // summary.Text keeps the row texts valid until the CSV is finished.
         bool ok = ReportStatus(csv.Finish());
         if (ok) claims_.Claim(file, csvPath);
         if (options_.Record) {

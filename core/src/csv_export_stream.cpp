@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <new>
 #include <system_error>
+#include <utility>
 
 #include "csv_line_formatter.h"
 #include "kelvra/csv_export.h"
@@ -29,9 +31,11 @@ struct CsvExportStream::Chunk {
 };
 
 CsvExportStream::CsvExportStream(const TelemetryProfile& profile, const RecordStore& store,
-                                 std::string_view inputPath, std::string_view decimalSeparator)
+                                 std::string_view inputPath, std::string_view decimalSeparator,
+                                 std::shared_ptr<const DumpText> rowTextSource)
     : path_(ExportFilePath(inputPath, ".csv")),
       writer_(path_),
+      rowTextSource_(std::move(rowTextSource)),
       slotsHeld_(std::max(store.SlotsHeld(), 1)),
       // No larger than the window, so that the chunk of the slot the load waits for is whole.
       chunkSlots_(std::min(kSlotsPerChunk, slotsHeld_)) {
@@ -165,6 +169,7 @@ void CsvExportStream::FormatChunk(std::unique_lock<std::mutex>& lock) {
         }
     }
     chunk.Size = static_cast<std::size_t>(out - chunk.Bytes);
+    ReleaseRowTexts(chunk.First, chunk.Last);
     lock.lock();
     chunk.Formatted = true;
     // Chunks are taken in order but may be formatted out of it.
@@ -182,16 +187,43 @@ void CsvExportStream::WriteChunk(std::unique_lock<std::mutex>& lock) {
     const bool wanted = !writeFailed_;
     lock.unlock();
     bool ok = true;
+    bool outOfMemory = false;
     if (wanted) {
-        writer_.Write({chunk.Bytes, chunk.Size});
-        ok = writer_.Ok();
+        try {
+            writer_.Write({chunk.Bytes, chunk.Size});
+            ok = writer_.Ok();
+        } catch (const std::bad_alloc&) {
+            // The text of a failure that could not be had: nothing more is written.
+            ok = false;
+            outOfMemory = true;
+        }
     }
     lock.lock();
     writeFailed_ = writeFailed_ || !ok;
+    outOfMemory_ = outOfMemory_ || outOfMemory;
     freeBuffers_.push_back(chunk.Bytes);
     ++nextToWrite_;
     writerBusy_ = false;
     changed_.notify_all();
+}
+
+void CsvExportStream::ReleaseRowTexts(int first, int last) const {
+    if (!rowTextSource_) return;
+    const std::string_view from = rowTexts_[static_cast<std::size_t>((first - 1) % slotsHeld_)];
+    const std::string_view to = rowTexts_[static_cast<std::size_t>((last - 1) % slotsHeld_)];
+    if (from.empty() || to.empty()) return;
+    // The rows of the slots follow one another in the text: the span from the first's start
+    // to the last's end holds theirs, and rows stored in no slot, which nothing reads again.
+    // Only whole pages inside it are given back, so the neighbours' rows keep theirs.
+    const std::string_view source = rowTextSource_->View();
+    const auto address = [](const char* p) { return reinterpret_cast<std::uintptr_t>(p); };
+    const std::uintptr_t begin = address(from.data());
+    const std::uintptr_t end = address(to.data() + to.size());
+    if (begin < address(source.data()) || end > address(source.data() + source.size()) ||
+        begin > end) {
+        return;
+    }
+    rowTextSource_->Release(begin - address(source.data()), end - address(source.data()));
 }
 
 }  // namespace kelvra

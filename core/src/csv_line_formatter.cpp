@@ -4,7 +4,6 @@
 #include <array>
 #include <cstdint>
 #include <cstring>
-#include <vector>
 
 #include "common_row_parser.h"
 #include "csv_number_format.h"
@@ -16,8 +15,6 @@ namespace kelvra::detail {
 namespace {
 
 constexpr std::string_view kUtcSuffix = " UTC";
-// Values of a record that WriteLine reads from a row text into memory of its own.
-constexpr std::size_t kRowValuesOnStack = 256;
 
 // Copies the date and time of a timestamp. A character that would end the field or the line
 // (";", CR, LF) shows as "?", so that every line keeps its columns.
@@ -91,21 +88,18 @@ char* CsvLineFormatter::WriteLine(char* out, int slot, std::string_view rowText,
     const double* values = record.Values.data();
     const std::size_t width = record.Values.size();
     // For a row the road from its text does not take: on the stack, so that writing a line
-    // allocates nothing (it runs on a helper thread too), for every profile but one far wider
-    // than ours.
-    std::array<double, kRowValuesOnStack> stackValues;
-    std::vector<double> heapValues;
+    // allocates nothing and throws nothing (it runs on helper threads).
+    std::array<double, kMaxRecordWidth> rowValues;
     if (!rowText.empty()) {
         // The next line reads its row text, which the processor is not yet fetching when
         // the lines are taken in chunks: ask for it now.
         Prefetch(nextRowText);
         if (char* const end = WriteLineFromRowText(out, rowText, record.Timestamp)) return end;
         // The values of a row the load may have stored without them come from its text.
-        if (width > stackValues.size()) heapValues.resize(width);
-        const std::span<double> rowValues = width > stackValues.size()
-                                                ? std::span<double>(heapValues)
-                                                : std::span<double>(stackValues.data(), width);
-        if (ReadRowTextValues(rowText, dateColumn_, rowValues)) values = rowValues.data();
+        if (width <= rowValues.size() &&
+            ReadRowTextValues(rowText, dateColumn_, std::span(rowValues.data(), width))) {
+            values = rowValues.data();
+        }
     }
     if (dateColumn_ < 0 || static_cast<std::size_t>(dateColumn_) >= width) {
         out = writeValues_(out, values, width, separator_);

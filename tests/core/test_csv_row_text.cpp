@@ -374,6 +374,32 @@ TEST(CsvRowText, AStreamedExportIsTheExportFromValues) {
     }
 }
 
+// A load that fails goes before the stream it fed, whose threads may still be reading the
+// rows' texts: the stream keeps the text they point into.
+TEST(CsvRowText, AStreamKeepsTheTextOfTheRowsItHasStillToWrite) {
+    const testing::ScopedTempFolder folder;
+    std::mt19937_64 random(17);
+    const TelemetryProfile& profile = HighFreqProfile();
+    const std::string dumpPath = folder.File("dump.sql");
+    std::ofstream(dumpPath, std::ios::binary) << RandomDump(profile, random);
+    RecordStore whole(profile);
+    StoredRowTexts keeper;
+    LoadSqlDump(profile, whole, dumpPath, kAllDays, keeper);
+    WriteCsvExport(profile, whole, whole.RecordCount(), folder.File("values.sql"), ".");
+
+    RecordStore window(profile, whole.RecordCount());
+    std::shared_ptr<const DumpText> text = DumpText::ReadFile(dumpPath);
+    ASSERT_TRUE(text->IsMapped());
+    CsvExportStream csv(profile, window, folder.File("stream.sql"), ".", text);
+    {
+        StreamingListener listener(profile, window, csv);
+        LoadSqlDumpText(profile, window, std::move(text), kAllDays, listener,
+                        {.ReleaseParsedText = true, .ValuesReadFromRowTexts = true});
+    }  // the load's summary, and its hold on the text, are gone
+    EXPECT_EQ(csv.Finish(), folder.File("stream.csv") + " has been written");
+    EXPECT_TRUE(ReadWhole(folder.File("values.csv")) == ReadWhole(folder.File("stream.csv")));
+}
+
 TEST(CsvRowText, TheNumbersAreTakenFromTheRowTexts) {
     // Not how the export is meant to be called: a row text that disagrees with the values
     // shows that its numbers, copied or read as the loader reads them, are what the line is

@@ -84,6 +84,7 @@ TEST_P(ProfileFactsTest, EveryFieldHasANameAUnitEntryAndAForm) {
     EXPECT_EQ(profile.IntegerColumns.size(), static_cast<std::size_t>(profile.FieldCount));
     for (const std::string_view name : profile.FieldNames) EXPECT_FALSE(name.empty());
     EXPECT_GE(profile.RecordWidth, profile.FieldCount);
+    EXPECT_LE(profile.RecordWidth, kMaxRecordWidth);
     // Nothing past the named fields has a unit or a whole-number form.
     EXPECT_EQ(profile.UnitOf(profile.FieldCount), "");
     EXPECT_EQ(profile.UnitOf(-1), "");

@@ -13,6 +13,7 @@
 #include <thread>
 #include <vector>
 
+#include "kelvra/dump_text.h"
 #include "kelvra/large_buffer.h"
 #include "kelvra/record_store.h"
 #include "kelvra/telemetry_profile.h"
@@ -33,9 +34,13 @@ class CsvExportStream {
     // Begins ExportFilePath(inputPath, ".csv") (a temporary file beside it) with its header
     // line, and starts the threads that write the lines; without threads to be had, Add and
     // Finish write them. `profile` and `store`, the store the load writes, must outlive the
-    // stream. `inputPath` must not be empty.
+    // stream. `inputPath` must not be empty. `rowTextSource`, when given, is the text the row
+    // texts handed to Add point into (the load's): the stream keeps it as long as it reads
+    // it, and gives back the memory of the rows whose lines are written (DumpText::Release),
+    // so that a dump of any size is exported in bounded memory.
     CsvExportStream(const TelemetryProfile& profile, const RecordStore& store,
-                    std::string_view inputPath, std::string_view decimalSeparator);
+                    std::string_view inputPath, std::string_view decimalSeparator,
+                    std::shared_ptr<const DumpText> rowTextSource = nullptr);
     // Without a successful Finish, the file at the path stays as it was (a load that failed).
     ~CsvExportStream();
     CsvExportStream(const CsvExportStream&) = delete;
@@ -44,7 +49,8 @@ class CsvExportStream {
     // The load has stored slot `slot`: 1 for the first call, then one more each time (other
     // calls are ignored). Its row text `rowText`, as the loader reported it (empty when not
     // known), must stay valid until Finish returns, or without Finish until the stream is gone
-    // (its threads may still be reading it then); the line takes its numbers from it as
+    // (its threads may still be reading it then), which a `rowTextSource` they point into
+    // sees to; the line takes its numbers from it as
     // WriteCsvExport does, and the values the load may have left out of the store
     // (LoadOptions::ValuesReadFromRowTexts). Returns once the line of slot `slot` + 1 -
     // SlotsHeld() is formatted, so that the load may write slot `slot` + 1 of a window.
@@ -67,15 +73,21 @@ class CsvExportStream {
     bool CanWrite() const;
     void FormatChunk(std::unique_lock<std::mutex>& lock);
     void WriteChunk(std::unique_lock<std::mutex>& lock);
+    // Gives back the memory of the row texts of slots `first` to `last`, whose lines are
+    // formatted.
+    void ReleaseRowTexts(int first, int last) const;
     Chunk& ChunkOf(int index) const;
 
     std::string path_;
     TextFileWriter writer_;
+    std::shared_ptr<const DumpText> rowTextSource_;
     std::unique_ptr<detail::CsvLineFormatter> lines_;
     int slotsHeld_;
     int chunkSlots_;  // slots a chunk holds, at most
     // Whether lines are written at all: the file was begun and the memory was had.
     bool writing_ = false;
+    // Memory ran out: for the stream's buffers, or (guarded by mutex_ while the threads run)
+    // for the text of a write's failure.
     bool outOfMemory_ = false;
     // Row texts by slot, as the store keeps its records: slot k at (k - 1) % slotsHeld_.
     std::vector<std::string_view> rowTexts_;

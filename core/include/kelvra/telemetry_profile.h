@@ -24,6 +24,10 @@ struct RowFilterRule {
     bool Accepts(double value) const { return !(value > MaxValue); }
 };
 
+// The most values a record of any profile holds: what the export reads of a row into memory
+// of its own (csv_line_formatter.h).
+inline constexpr int kMaxRecordWidth = 256;
+
 struct TelemetryProfile {
     std::string_view TableName;
     std::string_view StatementPrefix;  // e.g. "INSERT INTO `EPS` VALUES"
@@ -33,9 +37,9 @@ struct TelemetryProfile {
     std::vector<std::string_view> FieldNames;  // FieldCount entries
     std::vector<std::string_view> Units;       // FieldCount entries, mostly empty
     std::vector<bool> IntegerColumns;          // FieldCount entries: shown as a whole number
-    int RecordWidth;                           // values held by one record (may exceed FieldCount)
-    int Capacity;                              // records the store holds
-    int DateColumn;                            // index of the row's quoted date and time
+    int RecordWidth;  // values held by one record (may exceed FieldCount; kMaxRecordWidth at most)
+    int Capacity;     // records the store holds
+    int DateColumn;   // index of the row's quoted date and time
     std::optional<RowFilterRule> RowFilter;
     int DefaultField;  // selected after every load
 
