@@ -19,12 +19,16 @@ constexpr int kSlotsPerChunk = 512;
 // Buffers for the chunks: one for each thread to format into, one being written, one waiting.
 constexpr int kBuffers = 4;
 constexpr int kThreads = 2;
+// The row texts read go back in steps of this size.
+constexpr std::size_t kReleaseBytes = std::size_t{8} << 20;
 
 }  // namespace
 
 struct CsvExportStream::Chunk {
     int First = 0;  // slots First .. Last
     int Last = 0;
+    // Where the text of its last row ends in the row text source; 0 when not known.
+    std::size_t TextEnd = 0;
     char* Bytes = nullptr;
     std::size_t Size = 0;
     bool Formatted = false;
@@ -169,7 +173,7 @@ void CsvExportStream::FormatChunk(std::unique_lock<std::mutex>& lock) {
         }
     }
     chunk.Size = static_cast<std::size_t>(out - chunk.Bytes);
-    ReleaseRowTexts(chunk.First, chunk.Last);
+    chunk.TextEnd = TextEndOf(chunk.Last);
     lock.lock();
     chunk.Formatted = true;
     // Chunks are taken in order but may be formatted out of it.
@@ -198,6 +202,13 @@ void CsvExportStream::WriteChunk(std::unique_lock<std::mutex>& lock) {
             outOfMemory = true;
         }
     }
+    // Chunks are written in order: the text before the end of this one's rows is read no
+    // more. It goes back a few megabytes at a time, each time a call that stops the other
+    // cores a moment.
+    if (chunk.TextEnd >= textReleasedTo_ + kReleaseBytes) {
+        rowTextSource_->Release(textReleasedTo_, chunk.TextEnd);
+        textReleasedTo_ = chunk.TextEnd;
+    }
     lock.lock();
     writeFailed_ = writeFailed_ || !ok;
     outOfMemory_ = outOfMemory_ || outOfMemory;
@@ -207,23 +218,17 @@ void CsvExportStream::WriteChunk(std::unique_lock<std::mutex>& lock) {
     changed_.notify_all();
 }
 
-void CsvExportStream::ReleaseRowTexts(int first, int last) const {
-    if (!rowTextSource_) return;
-    const std::string_view from = rowTexts_[static_cast<std::size_t>((first - 1) % slotsHeld_)];
-    const std::string_view to = rowTexts_[static_cast<std::size_t>((last - 1) % slotsHeld_)];
-    if (from.empty() || to.empty()) return;
-    // The rows of the slots follow one another in the text: the span from the first's start
-    // to the last's end holds theirs, and rows stored in no slot, which nothing reads again.
-    // Only whole pages inside it are given back, so the neighbours' rows keep theirs.
+std::size_t CsvExportStream::TextEndOf(int slot) const {
+    if (!rowTextSource_) return 0;
+    const std::string_view text = rowTexts_[static_cast<std::size_t>((slot - 1) % slotsHeld_)];
     const std::string_view source = rowTextSource_->View();
     const auto address = [](const char* p) { return reinterpret_cast<std::uintptr_t>(p); };
-    const std::uintptr_t begin = address(from.data());
-    const std::uintptr_t end = address(to.data() + to.size());
-    if (begin < address(source.data()) || end > address(source.data() + source.size()) ||
-        begin > end) {
-        return;
+    const std::uintptr_t end = address(text.data() + text.size());
+    if (text.empty() || end < address(source.data()) ||
+        end > address(source.data() + source.size())) {
+        return 0;
     }
-    rowTextSource_->Release(begin - address(source.data()), end - address(source.data()));
+    return end - address(source.data());
 }
 
 }  // namespace kelvra

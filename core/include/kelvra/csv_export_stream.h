@@ -73,9 +73,8 @@ class CsvExportStream {
     bool CanWrite() const;
     void FormatChunk(std::unique_lock<std::mutex>& lock);
     void WriteChunk(std::unique_lock<std::mutex>& lock);
-    // Gives back the memory of the row texts of slots `first` to `last`, whose lines are
-    // formatted.
-    void ReleaseRowTexts(int first, int last) const;
+    // Where the row text of `slot` ends in rowTextSource_; 0 when not known.
+    std::size_t TextEndOf(int slot) const;
     Chunk& ChunkOf(int index) const;
 
     std::string path_;
@@ -109,6 +108,8 @@ class CsvExportStream {
     int nextToWrite_ = 0;       // the next chunk to write
     int formattedThrough_ = 0;  // every slot up to this one is formatted
     bool writerBusy_ = false;   // a thread is writing a chunk
+    // Whoever writes a chunk: the row texts before this are given back.
+    std::size_t textReleasedTo_ = 0;
     bool writeFailed_ = false;  // a write failed: the chunks after it are not formatted
     std::vector<char*> freeBuffers_;
     std::vector<std::unique_ptr<Chunk>> chunks_;  // by chunk % chunks_.size(): taken, not written
