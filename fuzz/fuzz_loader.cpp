@@ -1,8 +1,9 @@
 // Fuzz target of the SQL dump loader: any input, each of the three tables, all days and one
 // day. The sanitizers catch memory faults; the listener checks what a load promises, and
 // both loads must report every row alike. Each record's CSV line from its row text must be
-// its line from its values, and a load into a window that leaves values to be read from the
-// row texts must give every record alike.
+// its line from its values, with the other values from the store or read from the row text,
+// and a load into a window that leaves values to be read from the row texts must give every
+// record alike.
 
 #include <cstddef>
 #include <cstdint>
@@ -104,15 +105,19 @@ void RequireSameCsvLines(const kelvra::TelemetryProfile& profile, const kelvra::
                          const std::vector<std::string_view>& rowTexts) {
     for (const std::string_view separator : {".", ","}) {
         const kelvra::detail::CsvLineFormatter fromTexts(profile, store, separator, rowTexts);
+        // As a CSV stream writes them, its values read from the row texts.
+        const kelvra::detail::CsvLineFormatter fromTextValues(profile, store, separator, rowTexts,
+                                                              nullptr, true);
         const kelvra::detail::CsvLineFormatter fromValues(profile, store, separator);
         std::vector<char> one(fromValues.LineRoom());
         std::vector<char> other(fromValues.LineRoom());
+        const auto line = [](const std::vector<char>& buffer, const char* end) {
+            return std::string_view(buffer.data(), static_cast<std::size_t>(end - buffer.data()));
+        };
         for (int slot = 1; slot <= store.RecordCount(); ++slot) {
-            const char* const oneEnd = fromTexts.WriteLine(one.data(), slot);
-            const char* const otherEnd = fromValues.WriteLine(other.data(), slot);
-            Require(
-                std::string_view(one.data(), static_cast<std::size_t>(oneEnd - one.data())) ==
-                std::string_view(other.data(), static_cast<std::size_t>(otherEnd - other.data())));
+            const std::string_view expected = line(other, fromValues.WriteLine(other.data(), slot));
+            Require(line(one, fromTexts.WriteLine(one.data(), slot)) == expected);
+            Require(line(one, fromTextValues.WriteLine(one.data(), slot)) == expected);
         }
     }
 }

@@ -46,7 +46,9 @@ CsvExportStream::CsvExportStream(const TelemetryProfile& profile, const RecordSt
     if (!writer_.Ok()) return;
     writer_.WriteLine(detail::CsvHeader(profile));
     try {
-        lines_ = std::make_unique<detail::CsvLineFormatter>(profile, store, decimalSeparator);
+        // The load may have left the values out of the store: they come from the row texts.
+        lines_ = std::make_unique<detail::CsvLineFormatter>(
+            profile, store, decimalSeparator, std::span<const std::string_view>{}, nullptr, true);
         rowTexts_.resize(static_cast<std::size_t>(slotsHeld_));
         threads_.reserve(kThreads);
         const std::size_t room = static_cast<std::size_t>(chunkSlots_) * lines_->LineRoom();

@@ -62,7 +62,7 @@ std::string CsvHeader(const TelemetryProfile& profile) {
 CsvLineFormatter::CsvLineFormatter(const TelemetryProfile& profile, const RecordStore& store,
                                    std::string_view decimalSeparator,
                                    std::span<const std::string_view> rowTexts,
-                                   const DumpText* rowTextSource)
+                                   const DumpText* rowTextSource, bool valuesFromRowTexts)
     : store_(store),
       separator_(decimalSeparator),
       writeValues_(HasAvx512CsvValues() ? WriteCsvValuesAvx512 : WriteCsvValues),
@@ -70,6 +70,7 @@ CsvLineFormatter::CsvLineFormatter(const TelemetryProfile& profile, const Record
       rowTexts_(rowTexts),
       rowTextSource_(rowTextSource),
       dateColumn_(profile.DateColumn),
+      valuesFromRowTexts_(valuesFromRowTexts),
       lineRoom_(static_cast<std::size_t>(store.RecordWidth()) *
                     (kNumberTextRoom + decimalSeparator.size() + 1) +
                 RecordStore::kMaxTimestampLength + 2) {}
@@ -94,9 +95,9 @@ char* CsvLineFormatter::WriteLine(char* out, int slot, std::string_view rowText,
         // The next line reads its row text, which the processor is not yet fetching when
         // the lines are taken in chunks: ask for it now.
         Prefetch(nextRowText);
-        if (char* const end = WriteLineFromRowText(out, rowText, record.Timestamp)) return end;
+        if (char* const end = WriteLineFromRowText(out, rowText, record)) return end;
         // The values of a row the load may have stored without them come from its text.
-        if (width <= rowValues.size() &&
+        if (valuesFromRowTexts_ && width <= rowValues.size() &&
             ReadRowTextValues(rowText, dateColumn_, std::span(rowValues.data(), width))) {
             values = rowValues.data();
         }
@@ -138,10 +139,11 @@ void CsvLineFormatter::ReleaseRowTexts(int first, int last) const {
 }
 
 char* CsvLineFormatter::WriteLineFromRowText(char* out, std::string_view rowText,
-                                             std::string_view timestamp) const {
+                                             const TelemetryRecord& record) const {
     const char* p = rowText.data();
     const char* const end = p + rowText.size();
-    const auto width = static_cast<std::size_t>(store_.RecordWidth());
+    const double* const values = record.Values.data();
+    const std::size_t width = record.Values.size();
     const std::size_t dateColumn = dateColumn_ >= 0 && static_cast<std::size_t>(dateColumn_) < width
                                        ? static_cast<std::size_t>(dateColumn_)
                                        : width;
@@ -154,7 +156,7 @@ char* CsvLineFormatter::WriteLineFromRowText(char* out, std::string_view rowText
             if (*p != '\'') return nullptr;
             p = SkipQuotedText(p, end);
             if (p == nullptr) return nullptr;
-            out = WriteDateText(out, timestamp);
+            out = WriteDateText(out, record.Timestamp);
             *out++ = ';';
         } else if (*p == '\'') {
             // A quoted text, as NULL, is stored as 0: the value need not be fetched.
@@ -183,8 +185,8 @@ char* CsvLineFormatter::WriteLineFromRowText(char* out, std::string_view rowText
                 *out++ = ';';
             } else {
                 // A number the dump wrote otherwise: its text from its value, read as the
-                // loader reads it (the load may have left it out of the store).
-                const double value = ScanNumber(p, end).Value;
+                // loader reads it where the load may have left it out of the store.
+                const double value = valuesFromRowTexts_ ? ScanNumber(p, end).Value : values[index];
                 p = SkipNumberText(p, end);
                 if (p == nullptr) return nullptr;
                 out = WriteCsvValues(out, &value, 1, separator_);
@@ -199,7 +201,11 @@ char* CsvLineFormatter::WriteLineFromRowText(char* out, std::string_view rowText
     // A row that ends before its date leaves the line to the values.
     if (index <= dateColumn && dateColumn < width) return nullptr;
     // The values the row does not reach are 0.
-    for (; index < width; ++index) out = WriteZero(out);
+    if (valuesFromRowTexts_) {
+        for (; index < width; ++index) out = WriteZero(out);
+    } else {
+        out = writeValues_(out, values + index, width - index, separator_);
+    }
     *out++ = '\r';
     *out++ = '\n';
     return out;

@@ -23,13 +23,15 @@ class CsvLineFormatter {
     // given, holds the dump's text of the row of each slot (slot k at k - 1) as the loader
     // reported it (LoadListener::OnRowRead), or an empty text where it is not known: numbers
     // the dump already wrote as the export writes them are then copied from it
-    // (csv_row_text.h) rather than formatted, and the others read from it as the loader reads
-    // them (the load may have left them out of the store). `rowTextSource`, when given, is the
-    // text they point into, whose memory ReleaseRowTexts gives back.
+    // (csv_row_text.h) rather than formatted. `rowTextSource`, when given, is the text they
+    // point into, whose memory ReleaseRowTexts gives back. With `valuesFromRowTexts`, the
+    // other values of a row whose text is given are read from that text as the loader reads
+    // them, rather than taken from the store (a load that left them out of it:
+    // LoadOptions::ValuesReadFromRowTexts); the line is the same for a store that holds them.
     CsvLineFormatter(const TelemetryProfile& profile, const RecordStore& store,
                      std::string_view decimalSeparator,
                      std::span<const std::string_view> rowTexts = {},
-                     const DumpText* rowTextSource = nullptr);
+                     const DumpText* rowTextSource = nullptr, bool valuesFromRowTexts = false);
 
     // The most characters one line can take, its CR LF included.
     std::size_t LineRoom() const { return lineRoom_; }
@@ -54,7 +56,7 @@ class CsvLineFormatter {
     // WriteLine from the row's text; nullptr, with nothing of worth written, when the text is
     // not of the common form (csv_row_text.h says which values it copies).
     char* WriteLineFromRowText(char* out, std::string_view rowText,
-                               std::string_view timestamp) const;
+                               const TelemetryRecord& record) const;
 
     // How the number texts of a run of values are written: eight at a time where the
     // processor can (csv_values_avx512.h), else one at a time.
@@ -70,6 +72,7 @@ class CsvLineFormatter {
     std::span<const std::string_view> rowTexts_;
     const DumpText* rowTextSource_;
     int dateColumn_;
+    bool valuesFromRowTexts_;
     std::size_t lineRoom_;
 };
 

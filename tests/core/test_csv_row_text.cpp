@@ -402,8 +402,7 @@ TEST(CsvRowText, AStreamKeepsTheTextOfTheRowsItHasStillToWrite) {
 
 TEST(CsvRowText, TheNumbersAreTakenFromTheRowTexts) {
     // Not how the export is meant to be called: a row text that disagrees with the values
-    // shows that its numbers, copied or read as the loader reads them, are what the line is
-    // made of (a load may leave them out of the store), and the timestamp the store's.
+    // shows that its plain numbers, and only those, are what the line is made of.
     const testing::ScopedTempFolder folder;
     const TelemetryProfile& profile = HighFreqProfile();
     RecordStore store(profile);
@@ -415,7 +414,7 @@ TEST(CsvRowText, TheNumbersAreTakenFromTheRowTexts) {
     const std::vector<std::string_view> texts = {"9,'2017-08-21 11:11:11',7.25,8e0,NULL,6),"};
     WriteCsvExport(profile, store, 1, folder.File("highfreq.sql"), ",", texts);
     const std::string csv = ReadWhole(folder.File("highfreq.csv"));
-    std::string expected = "9;2017-08-20 00:16:40;7,25;8;0;6;";
+    std::string expected = "9;2017-08-20 00:16:40;7,25;3;0;6;";
     for (int value = 6; value < profile.RecordWidth; ++value) expected += "0;";
     EXPECT_EQ(csv.substr(csv.find("\r\n") + 2), expected + "\r\n");
 }

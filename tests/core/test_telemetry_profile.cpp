@@ -77,6 +77,11 @@ TEST_P(ProfileFactsTest, MembersAreThoseOfTheTable) {
     EXPECT_EQ(tabs, facts.Tabs);
 }
 
+// The CSV export reads a record's values from its row text into memory of its own.
+TEST_P(ProfileFactsTest, ARecordHoldsNoMoreValuesThanTheExportMakesRoomFor) {
+    EXPECT_LE(GetParam().Get().RecordWidth, kMaxRecordWidth);
+}
+
 TEST_P(ProfileFactsTest, EveryFieldHasANameAUnitEntryAndAForm) {
     const TelemetryProfile& profile = GetParam().Get();
     ASSERT_EQ(profile.FieldNames.size(), static_cast<std::size_t>(profile.FieldCount));
@@ -84,7 +89,6 @@ TEST_P(ProfileFactsTest, EveryFieldHasANameAUnitEntryAndAForm) {
     EXPECT_EQ(profile.IntegerColumns.size(), static_cast<std::size_t>(profile.FieldCount));
     for (const std::string_view name : profile.FieldNames) EXPECT_FALSE(name.empty());
     EXPECT_GE(profile.RecordWidth, profile.FieldCount);
-    EXPECT_LE(profile.RecordWidth, kMaxRecordWidth);
     // Nothing past the named fields has a unit or a whole-number form.
     EXPECT_EQ(profile.UnitOf(profile.FieldCount), "");
     EXPECT_EQ(profile.UnitOf(-1), "");

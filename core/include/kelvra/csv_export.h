@@ -30,9 +30,7 @@ std::string CsvNumberText(double value, std::string_view decimalSeparator);
 // reported it (LoadListener::OnRowRead; slot k at index k - 1), or an empty text where it is
 // not known; its row texts must stay valid until the call returns. A number that the dump
 // wrote just as the export writes it is then copied from that text, which is faster than
-// formatting it, and the row's other numbers are read from it as the loader reads them, so that
-// a load that left them out of the store (LoadOptions::ValuesReadFromRowTexts) exports them all
-// the same; the file is the same either way. `rowTextSource`, when given, is the text the
+// formatting it; the file is the same either way. `rowTextSource`, when given, is the text the
 // row texts point into (the load summary's Text): the memory of the rows written is then given
 // back as the export goes on (DumpText::Release), so that their text is not held all at once.
 // Returns the status text: kNoInputFile for an empty input path (nothing written), the path
