@@ -84,19 +84,15 @@ double CatSeconds(const std::string& path) {
 }
 
 // Hands each record to a CSV stream as the load stores it, as kelvra_export does.
-class StreamingListener : public kelvra::LoadListener {
+class StreamingListener : public kelvra::StoredRowListener {
   public:
     explicit StreamingListener(kelvra::CsvExportStream& csv) : csv_(csv) {}
-    void OnRowRead(std::int64_t, std::string_view rowText, std::string_view) override {
-        lastRowText_ = rowText;
-    }
-    void OnRowFate(std::int64_t, kelvra::RowFate fate, int slot) override {
-        if (fate == kelvra::RowFate::Stored) csv_.Add(slot, lastRowText_);
-    }
+
+  protected:
+    void OnRowStored(int slot, std::string_view rowText) override { csv_.Add(slot, rowText); }
 
   private:
     kelvra::CsvExportStream& csv_;
-    std::string_view lastRowText_;
 };
 
 // Keeps the process, and the threads it starts, on the one core it runs on, until dropped.

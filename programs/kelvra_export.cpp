@@ -25,6 +25,7 @@
 #include "kelvra/export_path.h"
 #include "kelvra/record_store.h"
 #include "kelvra/sql_dump_loader.h"
+#include "kelvra/stored_row_texts.h"
 #include "kelvra/stored_values.h"
 #include "kelvra/telemetry_profile.h"
 #include "kelvra/tlm_report.h"
@@ -46,26 +47,15 @@ constexpr std::size_t kMalformedRowsNamed = 10;
 // What the exports need of a load, taken as the load goes on: each stored record goes to the
 // CSV stream at once (the store holds a window of the records only), the record of the TLM
 // report is kept aside, and the numbers of the first malformed rows are noted.
-class ExportLoadListener : public kelvra::LoadListener {
+class ExportLoadListener : public kelvra::StoredRowListener {
   public:
     ExportLoadListener(const kelvra::TelemetryProfile& profile, const kelvra::RecordStore& store,
                        kelvra::CsvExportStream& csv, std::optional<int> reportRecord)
         : profile_(profile), store_(store), csv_(csv), reportRecord_(reportRecord) {}
 
-    void OnRowRead(std::int64_t, std::string_view rowText, std::string_view) override {
-        lastRowText_ = rowText;
-    }
-
     void OnRowFate(std::int64_t rowNumber, kelvra::RowFate fate, int slot) override {
-        if (fate == kelvra::RowFate::Stored) {
-            if (slot == reportRecord_) {
-                reportValues.resize(static_cast<std::size_t>(store_.RecordWidth()));
-                kelvra::ReadStoredValues(profile_, store_, slot, lastRowText_, reportValues);
-                reportTimestamp = store_.Timestamp(slot);
-            }
-            csv_.Add(slot, lastRowText_);
-        } else if (fate == kelvra::RowFate::Malformed &&
-                   firstMalformedRows.size() < kMalformedRowsNamed) {
+        StoredRowListener::OnRowFate(rowNumber, fate, slot);
+        if (fate == kelvra::RowFate::Malformed && firstMalformedRows.size() < kMalformedRowsNamed) {
             firstMalformedRows.push_back(rowNumber);
         }
     }
@@ -75,12 +65,21 @@ class ExportLoadListener : public kelvra::LoadListener {
     std::vector<double> reportValues;
     std::string reportTimestamp;
 
+  protected:
+    void OnRowStored(int slot, std::string_view rowText) override {
+        if (slot == reportRecord_) {
+            reportValues.resize(static_cast<std::size_t>(store_.RecordWidth()));
+            kelvra::ReadStoredValues(profile_, store_, slot, rowText, reportValues);
+            reportTimestamp = store_.Timestamp(slot);
+        }
+        csv_.Add(slot, rowText);
+    }
+
   private:
     const kelvra::TelemetryProfile& profile_;
     const kelvra::RecordStore& store_;
     kelvra::CsvExportStream& csv_;
     std::optional<int> reportRecord_;
-    std::string_view lastRowText_;
 };
 
 // What became of one input file.

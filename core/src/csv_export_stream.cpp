@@ -10,6 +10,7 @@
 #include "csv_line_formatter.h"
 #include "kelvra/csv_export.h"
 #include "kelvra/export_path.h"
+#include "text_releaser.h"
 
 namespace kelvra {
 namespace {
@@ -19,8 +20,6 @@ constexpr int kSlotsPerChunk = 512;
 // Buffers for the chunks: one for each thread to format into, one being written, one waiting.
 constexpr int kBuffers = 4;
 constexpr int kThreads = 2;
-// The row texts read go back in steps of this size.
-constexpr std::size_t kReleaseBytes = std::size_t{8} << 20;
 
 }  // namespace
 
@@ -40,6 +39,7 @@ CsvExportStream::CsvExportStream(const TelemetryProfile& profile, const RecordSt
     : path_(ExportFilePath(inputPath, ".csv")),
       writer_(path_),
       rowTextSource_(std::move(rowTextSource)),
+      textReleaser_(std::make_unique<detail::TextReleaser>(rowTextSource_.get(), 0)),
       slotsHeld_(std::max(store.SlotsHeld(), 1)),
       // No larger than the window, so that the chunk of the slot the load waits for is whole.
       chunkSlots_(std::min(kSlotsPerChunk, slotsHeld_)) {
@@ -205,12 +205,9 @@ void CsvExportStream::WriteChunk(std::unique_lock<std::mutex>& lock) {
         }
     }
     // Chunks are written in order: the text before the end of this one's rows is read no
-    // more. It goes back a few megabytes at a time, each time a call that stops the other
-    // cores a moment.
-    if (chunk.TextEnd >= textReleasedTo_ + kReleaseBytes) {
-        rowTextSource_->Release(textReleasedTo_, chunk.TextEnd);
-        textReleasedTo_ = chunk.TextEnd;
-    }
+    // more. It goes back a few megabytes at a time (each time a call that stops the other
+    // cores a moment).
+    if (chunk.TextEnd != 0) textReleaser_->PassedTo(chunk.TextEnd);
     lock.lock();
     writeFailed_ = writeFailed_ || !ok;
     outOfMemory_ = outOfMemory_ || outOfMemory;

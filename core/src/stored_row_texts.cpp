@@ -2,15 +2,18 @@
 
 namespace kelvra {
 
-void StoredRowTexts::OnRowRead(std::int64_t, std::string_view rowText, std::string_view) {
+void StoredRowListener::OnRowRead(std::int64_t, std::string_view rowText, std::string_view) {
     lastRowText_ = rowText;
 }
 
-void StoredRowTexts::OnRowFate(std::int64_t, RowFate fate, int slot) {
-    if (fate != RowFate::Stored || slot < 1) return;
+void StoredRowListener::OnRowFate(std::int64_t, RowFate fate, int slot) {
+    if (fate == RowFate::Stored && slot >= 1) OnRowStored(slot, lastRowText_);
+}
+
+void StoredRowTexts::OnRowStored(int slot, std::string_view rowText) {
     const auto index = static_cast<std::size_t>(slot - 1);
     if (texts_.size() <= index) texts_.resize(index + 1);
-    texts_[index] = lastRowText_;
+    texts_[index] = rowText;
 }
 
 }  // namespace kelvra

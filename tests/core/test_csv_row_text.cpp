@@ -304,30 +304,26 @@ TEST(CsvRowText, AnExportFromRowTextsIsTheExportFromValues) {
 
 // Takes each record as the load stores it: into a CSV stream, and its values as
 // ReadStoredValues reads them.
-class StreamingListener : public LoadListener {
+class StreamingListener : public StoredRowListener {
   public:
     StreamingListener(const TelemetryProfile& profile, const RecordStore& store,
                       CsvExportStream& csv)
         : profile_(profile), store_(store), csv_(csv) {}
 
-    void OnRowRead(std::int64_t, std::string_view rowText, std::string_view) override {
-        lastText_ = rowText;
-    }
-    void OnRowFate(std::int64_t, RowFate fate, int slot) override {
-        if (fate != RowFate::Stored) return;
-        std::vector<double> record(static_cast<std::size_t>(store_.RecordWidth()));
-        ReadStoredValues(profile_, store_, slot, lastText_, record);
-        values.push_back(std::move(record));
-        csv_.Add(slot, lastText_);
-    }
-
     std::vector<std::vector<double>> values;
+
+  protected:
+    void OnRowStored(int slot, std::string_view rowText) override {
+        std::vector<double> record(static_cast<std::size_t>(store_.RecordWidth()));
+        ReadStoredValues(profile_, store_, slot, rowText, record);
+        values.push_back(std::move(record));
+        csv_.Add(slot, rowText);
+    }
 
   private:
     const TelemetryProfile& profile_;
     const RecordStore& store_;
     CsvExportStream& csv_;
-    std::string_view lastText_;
 };
 
 TEST(CsvRowText, AStreamedExportIsTheExportFromValues) {

@@ -23,7 +23,8 @@ namespace kelvra {
 
 namespace detail {
 class CsvLineFormatter;
-}
+class TextReleaser;
+}  // namespace detail
 
 // A window of the store (RecordStore(profile, slotsHeld)) that suits a CSV stream: small
 // enough to stay near the processor, large enough that the load seldom waits for the lines.
@@ -80,6 +81,9 @@ class CsvExportStream {
     std::string path_;
     TextFileWriter writer_;
     std::shared_ptr<const DumpText> rowTextSource_;
+    // Gives rowTextSource_ back behind the chunks written (nothing without one); used by
+    // whoever writes a chunk.
+    std::unique_ptr<detail::TextReleaser> textReleaser_;
     std::unique_ptr<detail::CsvLineFormatter> lines_;
     int slotsHeld_;
     int chunkSlots_;  // slots a chunk holds, at most
@@ -108,8 +112,6 @@ class CsvExportStream {
     int nextToWrite_ = 0;       // the next chunk to write
     int formattedThrough_ = 0;  // every slot up to this one is formatted
     bool writerBusy_ = false;   // a thread is writing a chunk
-    // Whoever writes a chunk: the row texts before this are given back.
-    std::size_t textReleasedTo_ = 0;
     bool writeFailed_ = false;  // a write failed: the chunks after it are not formatted
     std::vector<char*> freeBuffers_;
     std::vector<std::unique_ptr<Chunk>> chunks_;  // by chunk % chunks_.size(): taken, not written
