@@ -88,6 +88,10 @@ class StreamingListener : public kelvra::StoredRowListener {
   public:
     explicit StreamingListener(kelvra::CsvExportStream& csv) : csv_(csv) {}
 
+    void OnTextPiece(const std::shared_ptr<const kelvra::DumpText>& piece) override {
+        csv_.HoldText(piece);
+    }
+
   protected:
     void OnRowStored(int slot, std::string_view rowText) override { csv_.Add(slot, rowText); }
 
@@ -254,16 +258,15 @@ int main(int argc, char** argv) {
     std::printf("  %s (%.1f MB, %.0f MB/s written)\n", status.c_str(), csvMegabytes,
                 csvMegabytes / csv.Seconds);
 
-    // From the row texts: numbers copied where the dump wrote them as the export does, the
-    // text's memory given back by the load and by the export. The load again, untimed, to
-    // note the texts.
+    // From the row texts: numbers copied where the dump wrote them as the export does. The
+    // load again, untimed, to note the texts.
     kelvra::StoredRowTexts rowTexts;
-    const kelvra::LoadSummary textLoad = kelvra::LoadSqlDump(
-        profile, store, dump.string(), kelvra::kAllDays, rowTexts, {.ReleaseParsedText = true});
+    const kelvra::LoadSummary textLoad =
+        kelvra::LoadSqlDump(profile, store, dump.string(), kelvra::kAllDays, rowTexts);
     std::string textStatus;
     const Comparison csvFromTexts = MeasureAgainstCat(kCsvRuns, dump.string(), [&] {
         textStatus = kelvra::WriteCsvExport(profile, store, store.RecordCount(), csvInput, ".",
-                                            rowTexts.Texts(), textLoad.Text.get());
+                                            rowTexts.Texts());
     });
     PrintComparison("  the same from the row texts", csvFromTexts, fileMegabytes);
     if (textLoad.RowsStored != store.RecordCount() ||
@@ -271,19 +274,19 @@ int main(int argc, char** argv) {
         std::printf("  ERROR: %s\n", textStatus.c_str());
     }
 
-    // As kelvra_export does it: the load and the CSV at once, through a window of the store,
-    // the numbers read from the row texts by the CSV alone.
+    // As kelvra_export does it: the load in pieces and the CSV at once, through a window of
+    // the store, the numbers read from the row texts by the CSV alone.
     kelvra::RecordStore window(profile, kelvra::kCsvStreamSlotsHeld);
     std::string streamStatus;
     const Comparison streamed = MeasureAgainstCat(kCsvRuns, dump.string(), [&] {
-        kelvra::LoadSummary summary;  // its text outlives the stream, which reads it
         kelvra::CsvExportStream csv(profile, window, csvInput, ".");
         StreamingListener listener(csv);
-        summary = kelvra::LoadSqlDump(profile, window, dump.string(), kelvra::kAllDays, listener,
-                                      {.ReleaseParsedText = true, .ValuesReadFromRowTexts = true});
+        const kelvra::LoadSummary summary =
+            kelvra::LoadSqlDumpInPieces(profile, window, dump.string(), kelvra::kAllDays, listener,
+                                        {.ValuesReadFromRowTexts = true});
         streamStatus = summary.RowsStored == oneLine.RowsStored ? csv.Finish() : "rows lost";
     });
-    PrintComparison("LoadSqlDump with CsvExportStream", streamed, fileMegabytes);
+    PrintComparison("LoadSqlDumpInPieces with CsvExportStream", streamed, fileMegabytes);
     if (!streamStatus.ends_with(kelvra::kHasBeenWritten)) {
         std::printf("  ERROR: %s\n", streamStatus.c_str());
     }

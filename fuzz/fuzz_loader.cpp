@@ -3,13 +3,18 @@
 // both loads must report every row alike. Each record's CSV line from its row text must be
 // its line from its values, with the other values from the store or read from the row text,
 // and a load into a window that leaves values to be read from the row texts must give every
-// record alike.
+// record alike. A load of the same input as a file read in pieces of a few bytes must report,
+// store and count everything as the load of the whole text.
+
+#include <sys/mman.h>
+#include <unistd.h>
 
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -19,6 +24,7 @@
 #include "kelvra/sql_dump_loader.h"
 #include "kelvra/stored_values.h"
 #include "kelvra/telemetry_profile.h"
+#include "load_in_pieces.h"
 
 namespace {
 
@@ -107,7 +113,7 @@ void RequireSameCsvLines(const kelvra::TelemetryProfile& profile, const kelvra::
         const kelvra::detail::CsvLineFormatter fromTexts(profile, store, separator, rowTexts);
         // As a CSV stream writes them, its values read from the row texts.
         const kelvra::detail::CsvLineFormatter fromTextValues(profile, store, separator, rowTexts,
-                                                              nullptr, true);
+                                                              true);
         const kelvra::detail::CsvLineFormatter fromValues(profile, store, separator);
         std::vector<char> one(fromValues.LineRoom());
         std::vector<char> other(fromValues.LineRoom());
@@ -182,13 +188,94 @@ std::vector<CheckingListener::Report> LoadOnce(const kelvra::TelemetryProfile& p
     return listener.reports;
 }
 
+// What a load reports and stores, in copies of its own, to compare loads of different texts.
+struct LoadOutcome {
+    struct Row {
+        std::string Text;
+        std::string Day;
+        kelvra::RowFate Fate;
+        int Slot;
+        bool operator==(const Row&) const = default;
+    };
+    std::vector<Row> Rows;
+    std::vector<std::string> Records;  // each stored record's values and timestamp as bytes
+    std::vector<std::int64_t> Counts;
+    bool operator==(const LoadOutcome&) const = default;
+};
+
+class OutcomeListener : public kelvra::LoadListener {
+  public:
+    void OnTextPiece(const std::shared_ptr<const kelvra::DumpText>& piece) override {
+        piece_ = piece;
+    }
+    void OnRowRead(std::int64_t, std::string_view rowText, std::string_view dayText) override {
+        // Pieces: every text inside the piece handed over last.
+        Require(piece_ == nullptr ||
+                (Inside(rowText, piece_->View()) && Inside(dayText, piece_->View())));
+        outcome.Rows.push_back({std::string(rowText), std::string(dayText), {}, 0});
+    }
+    void OnRowFate(std::int64_t, kelvra::RowFate fate, int slot) override {
+        outcome.Rows.back().Fate = fate;
+        outcome.Rows.back().Slot = slot;
+    }
+    LoadOutcome outcome;
+
+  private:
+    std::shared_ptr<const kelvra::DumpText> piece_;
+};
+
+LoadOutcome OutcomeOf(const kelvra::LoadSummary& summary, const kelvra::RecordStore& store,
+                      LoadOutcome outcome) {
+    for (int slot = 1; slot <= store.RecordCount(); ++slot) {
+        const kelvra::TelemetryRecord record = store.Record(slot);
+        outcome.Records.emplace_back(reinterpret_cast<const char*>(record.Values.data()),
+                                     record.Values.size() * sizeof(double));
+        outcome.Records.back() += record.Timestamp;
+    }
+    outcome.Counts = {summary.Statements,
+                      summary.RowsRead,
+                      summary.RowsStored,
+                      summary.RowsDropped,
+                      summary.RowsMalformed,
+                      summary.FirstMalformedRow,
+                      summary.RowsOfOtherWidth,
+                      summary.FirstRowOfOtherWidth,
+                      summary.FewestValuesOfOtherWidth,
+                      summary.MostValuesOfOtherWidth,
+                      summary.StatementsCutShort,
+                      summary.LastRowBeforeCutShort};
+    return outcome;
+}
+
+// Loads the text as the file at `path`, which holds it, read in pieces of a few bytes: the
+// same as the load of the whole text.
+void RequireSameLoadInPieces(const kelvra::TelemetryProfile& profile, kelvra::RecordStore& store,
+                             const std::shared_ptr<const kelvra::DumpText>& text,
+                             const std::string& path, std::string_view day) {
+    OutcomeListener whole;
+    const kelvra::LoadSummary wholeSummary =
+        kelvra::LoadSqlDumpText(profile, store, text, day, whole);
+    const LoadOutcome expected = OutcomeOf(wholeSummary, store, std::move(whole.outcome));
+    for (const std::size_t pieceBytes : {std::size_t{1}, std::size_t{7}, std::size_t{100}}) {
+        OutcomeListener pieces;
+        const kelvra::LoadSummary summary = kelvra::detail::LoadSqlDumpInPiecesOf(
+            profile, store, path, day, pieces, {}, pieceBytes);
+        Require(summary.FileRead && !summary.FileChanged);
+        Require(OutcomeOf(summary, store, std::move(pieces.outcome)) == expected);
+    }
+}
+
 // A one-day load, which only cuts out the rows of other days, reports every row as a load
 // of all days does.
 void LoadAllDaysAndOneDay(const kelvra::TelemetryProfile& profile, kelvra::RecordStore& store,
-                          const std::shared_ptr<const kelvra::DumpText>& text) {
+                          const std::shared_ptr<const kelvra::DumpText>& text,
+                          const std::string& path) {
     const auto allDays = LoadOnce(profile, store, text, kelvra::kAllDays);
     const auto oneDay = LoadOnce(profile, store, text, "2017-08-30");
     Require(oneDay == allDays);
+    for (const std::string_view day : {kelvra::kAllDays, std::string_view("2017-08-30")}) {
+        RequireSameLoadInPieces(profile, store, text, path, day);
+    }
 }
 
 }  // namespace
@@ -201,8 +288,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     auto text =
         kelvra::DumpText::FromString(std::string_view(reinterpret_cast<const char*>(data), size));
-    LoadAllDaysAndOneDay(kelvra::HighFreqProfile(), highFreq, text);
-    LoadAllDaysAndOneDay(kelvra::AdcsProfile(), adcs, text);
-    LoadAllDaysAndOneDay(kelvra::EpsProfile(), eps, text);
+    // The same bytes as a file, for the loads in pieces.
+    static const int file = ::memfd_create("fuzz_loader", MFD_CLOEXEC);
+    static const std::string path = "/proc/self/fd/" + std::to_string(file);
+    Require(file >= 0 && ::ftruncate(file, 0) == 0 &&
+            ::pwrite(file, data, size, 0) == static_cast<ssize_t>(size));
+    LoadAllDaysAndOneDay(kelvra::HighFreqProfile(), highFreq, text, path);
+    LoadAllDaysAndOneDay(kelvra::AdcsProfile(), adcs, text, path);
+    LoadAllDaysAndOneDay(kelvra::EpsProfile(), eps, text, path);
     return 0;
 }

@@ -1,16 +1,14 @@
 // kelvra_export: loads SQL dump files of one telemetry table and writes the CSV export (and,
 // on request, the TLM report of one record) beside each of them, without a window.
 
-#include <sys/stat.h>
-
 #include <cerrno>
 #include <clocale>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <iostream>
+#include <limits>
 #include <memory>
-#include <new>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -21,8 +19,9 @@
 #include "export/output_claims.h"
 #include "kelvra/csv_export.h"
 #include "kelvra/csv_export_stream.h"
-#include "kelvra/dump_text.h"
 #include "kelvra/export_path.h"
+#include "kelvra/load_notes.h"
+#include "kelvra/quoted_name.h"
 #include "kelvra/record_store.h"
 #include "kelvra/sql_dump_loader.h"
 #include "kelvra/stored_row_texts.h"
@@ -39,19 +38,24 @@ using kelvra::exporter::OutputClaims;
 constexpr int kExitClean = 0;
 constexpr int kExitFailure = 1;
 constexpr int kExitUsage = 2;
-constexpr int kExitMalformedRows = 3;
+constexpr int kExitRowsNotAsRead = 3;
 
 // Malformed rows named one by one on stderr for each file; the rest are counted.
 constexpr std::size_t kMalformedRowsNamed = 10;
 
-// What the exports need of a load, taken as the load goes on: each stored record goes to the
-// CSV stream at once (the store holds a window of the records only), the record of the TLM
-// report is kept aside, and the numbers of the first malformed rows are noted.
+// What the exports need of a load, taken as the load goes on: each piece of the file's text
+// and each stored record go to the CSV stream at once (the store holds a window of the
+// records only), the record of the TLM report is kept aside, and the numbers of the first
+// malformed rows are noted.
 class ExportLoadListener : public kelvra::StoredRowListener {
   public:
     ExportLoadListener(const kelvra::TelemetryProfile& profile, const kelvra::RecordStore& store,
                        kelvra::CsvExportStream& csv, std::optional<int> reportRecord)
         : profile_(profile), store_(store), csv_(csv), reportRecord_(reportRecord) {}
+
+    void OnTextPiece(const std::shared_ptr<const kelvra::DumpText>& piece) override {
+        csv_.HoldText(piece);
+    }
 
     void OnRowFate(std::int64_t rowNumber, kelvra::RowFate fate, int slot) override {
         StoredRowListener::OnRowFate(rowNumber, fate, slot);
@@ -84,9 +88,9 @@ class ExportLoadListener : public kelvra::StoredRowListener {
 
 // What became of one input file.
 enum class FileResult {
-    Exported,                         // every output written, every row read
-    ExportedLeavingOutMalformedRows,  // every output written; malformed rows were left out
-    Failed,                           // some output not written
+    Exported,           // every output written, every row as read
+    ExportedNotAsRead,  // every output written; some rows not as read (ExportNotAsRead)
+    Failed,             // some output not written
 };
 
 // The decimal separator of the user's locale, as a desktop session would use it; "." when
@@ -102,15 +106,13 @@ std::string LocaleDecimalSeparator() {
     return separator;
 }
 
-// Whether `path` names something that is there but is not a regular file (a FIFO, a device,
-// a folder), through symbolic links.
-bool IsSpecialFile(const std::string& path) {
-    struct stat status {};
-    return ::stat(path.c_str(), &status) == 0 && !S_ISREG(status.st_mode);
+// A file name as the terminal shows it: control bytes escaped (kelvra::QuotedName).
+std::string Shown(std::string_view file) {
+    return kelvra::QuotedName(file);
 }
 
 void PrintError(std::string_view file, std::string_view message) {
-    std::cerr << "kelvra_export: " << file << ": " << message << '\n';
+    std::cerr << "kelvra_export: " << Shown(file) << ": " << message << '\n';
 }
 
 // Flushes stdout; false, with a message on stderr, when it could not be written (a full
@@ -127,14 +129,15 @@ bool FlushStandardOutput() {
     return ok;
 }
 
-// Prints a status on stdout when the file was written; otherwise, on stderr, the status,
-// which then names the output path and the reason.
-bool ReportStatus(const std::string& status) {
+// Prints a status on stdout when the file at `path` was written; otherwise, on stderr, the
+// status, which then names the output path and the reason.
+bool ReportStatus(const std::string& path, const std::string& status) {
+    const std::string shown = Shown(path) + status.substr(std::min(path.size(), status.size()));
     if (status.ends_with(kelvra::kHasBeenWritten)) {
-        std::cout << status << '\n';
+        std::cout << shown << '\n';
         return true;
     }
-    std::cerr << "kelvra_export: " << status << '\n';
+    std::cerr << "kelvra_export: " << shown << '\n';
     return false;
 }
 
@@ -163,30 +166,20 @@ class FileExporter {
             }
         }
 
-        // Checked here as well as by the loader, so that a FIFO is never opened.
-        if (IsSpecialFile(file)) {
-            PrintError(file, "not a regular file");
-            return FileResult::Failed;
-        }
-        std::shared_ptr<const kelvra::DumpText> text;
-        try {
-            text = kelvra::DumpText::ReadFile(file);
-        } catch (const std::bad_alloc&) {
-            PrintError(file, kelvra::kTooLargeForMemory);
-            return FileResult::Failed;
-        }
         // The CSV is written as the load goes on; it replaces the file at csvPath only once
-        // the load and the export have both come to their end. It keeps the text while it
-        // reads the rows' texts.
-        kelvra::CsvExportStream csv(profile_, store_, namedAfter, separator_, text);
+        // the load and the export have both come to their end. The file is read a piece at a
+        // time, each piece kept as long as the CSV stream reads its rows.
+        kelvra::CsvExportStream csv(profile_, store_, namedAfter, separator_);
         ExportLoadListener listener(profile_, store_, csv, options_.Record);
-        // The memory of the parsed text goes back as the load goes on, and again as the CSV
-        // stream reads the stored rows' text from the file once more.
-        const kelvra::LoadSummary summary =
-            kelvra::LoadSqlDumpText(profile_, store_, std::move(text), options_.Day, listener,
-                                    {.ReleaseParsedText = true, .ValuesReadFromRowTexts = true});
+        const kelvra::LoadSummary summary = kelvra::LoadSqlDumpInPieces(
+            profile_, store_, file, options_.Day, listener, {.ValuesReadFromRowTexts = true});
         if (!summary.FileRead) {
             PrintError(file, summary.ReadError);
+            return FileResult::Failed;
+        }
+        if (summary.FileChanged) {
+            // What was read may mix two versions of the file: the earlier CSV stays.
+            PrintError(file, "changed while it was read; nothing written");
             return FileResult::Failed;
         }
         if (summary.Statements == 0) {
@@ -194,18 +187,17 @@ class FileExporter {
                                  std::string(profile_.TableName) + "; nothing written");
             return FileResult::Failed;
         }
-        ReportLoad(file, summary, listener.firstMalformedRows);
+        const bool notAsRead = ReportLoad(file, summary, listener.firstMalformedRows);
 
-        bool ok = ReportStatus(csv.Finish());
+        bool ok = ReportStatus(csvPath, csv.Finish());
         if (ok) claims_.Claim(file, csvPath);
         if (options_.Record) {
-            const bool reportOk = WriteReport(file, namedAfter, listener);
+            const bool reportOk = WriteReport(file, namedAfter, tlmPath, listener);
             if (reportOk) claims_.Claim(file, tlmPath);
             ok = reportOk && ok;
         }
         if (!ok) return FileResult::Failed;
-        return summary.RowsMalformed > 0 ? FileResult::ExportedLeavingOutMalformedRows
-                                         : FileResult::Exported;
+        return notAsRead ? FileResult::ExportedNotAsRead : FileResult::Exported;
     }
 
   private:
@@ -217,8 +209,10 @@ class FileExporter {
         return folder + name;
     }
 
-    // Warnings about rows that the export leaves out.
-    void ReportLoad(const std::string& file, const kelvra::LoadSummary& summary,
+    // Warnings about rows that the export leaves out or takes otherwise than as they were
+    // read. Returns whether there were any such rows (exit status 3): malformed rows, rows
+    // past the store's capacity, a statement cut short, rows of another number of values.
+    bool ReportLoad(const std::string& file, const kelvra::LoadSummary& summary,
                     const std::vector<std::int64_t>& firstMalformedRows) const {
         for (const std::int64_t row : firstMalformedRows) {
             PrintError(file, "row " + std::to_string(row) + " is malformed and was not loaded");
@@ -232,7 +226,14 @@ class FileExporter {
         if (summary.RowsDropped > 0) {
             PrintError(file, "warning: " + std::to_string(summary.RowsDropped) +
                                  " rows left out, the store holds " +
-                                 std::to_string(store_.Capacity()) + " records");
+                                 std::to_string(store_.Capacity()) +
+                                 " records (--all-rows exports every row)");
+        }
+        if (summary.StatementsCutShort > 0) {
+            std::cerr << "kelvra_export: " << kelvra::CutShortText(Shown(file)) << '\n';
+        }
+        if (const std::string note = kelvra::OtherWidthNote(summary, profile_); !note.empty()) {
+            PrintError(file, "warning: " + note + "; values are read by position");
         }
         if (summary.RowsStored == 0) {
             const std::string which = options_.Day == kelvra::kAllDays
@@ -240,10 +241,12 @@ class FileExporter {
                                           : "no row of day " + options_.Day;
             PrintError(file, "warning: " + which + " was loaded; the CSV holds the header only");
         }
+        return summary.RowsMalformed > 0 || summary.RowsDropped > 0 ||
+               summary.StatementsCutShort > 0 || summary.RowsOfOtherWidth > 0;
     }
 
     bool WriteReport(const std::string& file, const std::string& namedAfter,
-                     const ExportLoadListener& load) const {
+                     const std::string& tlmPath, const ExportLoadListener& load) const {
         const int record = *options_.Record;
         if (store_.RecordCount() == 0) {
             PrintError(file, "no TLM report: no record was loaded");
@@ -263,8 +266,8 @@ class FileExporter {
                 profile_, field, load.reportValues.at(static_cast<std::size_t>(field)),
                 separator_));
         }
-        return ReportStatus(
-            kelvra::WriteTlmReport(profile_, valueTexts, load.reportTimestamp, namedAfter));
+        return ReportStatus(tlmPath, kelvra::WriteTlmReport(profile_, valueTexts,
+                                                            load.reportTimestamp, namedAfter));
     }
 
     const ExportOptions& options_;
@@ -298,18 +301,21 @@ int main(int argc, char** argv) {
 
     const std::string separator = LocaleDecimalSeparator();
     // One store for all files: each load rewrites it from slot 1 and sets its record count. It
-    // holds a window of the records only, each written out as soon as it is stored.
-    kelvra::RecordStore store(*options.Profile, kelvra::kCsvStreamSlotsHeld);
+    // holds a window of the records only, each written out as soon as it is stored; with
+    // --all-rows its capacity is every row a file can hold, not the viewers'.
+    const int capacity =
+        options.AllRows ? std::numeric_limits<int>::max() : options.Profile->Capacity;
+    kelvra::RecordStore store(*options.Profile, kelvra::kCsvStreamSlotsHeld, capacity);
     OutputClaims claims(options.Files);
     FileExporter exporter(options, store, claims, separator);
     bool anyFailed = false;
-    bool anyMalformed = false;
+    bool anyNotAsRead = false;
     for (const std::string& file : options.Files) {
         const FileResult result = exporter.Export(file);
         anyFailed = anyFailed || result == FileResult::Failed;
-        anyMalformed = anyMalformed || result == FileResult::ExportedLeavingOutMalformedRows;
+        anyNotAsRead = anyNotAsRead || result == FileResult::ExportedNotAsRead;
     }
     if (!FlushStandardOutput()) anyFailed = true;
     if (anyFailed) return kExitFailure;
-    return anyMalformed ? kExitMalformedRows : kExitClean;
+    return anyNotAsRead ? kExitRowsNotAsRead : kExitClean;
 }

@@ -69,9 +69,7 @@ int TextMargins() {
 
 }  // namespace
 
-DumpListModel::DumpListModel(QObject* parent) : QAbstractListModel(parent) {
-    connect(&copier_, &TextCopier::Copied, this, &DumpListModel::ReplaceKeptText);
-}
+DumpListModel::DumpListModel(QObject* parent) : QAbstractListModel(parent) {}
 
 void DumpListModel::SetFont(const QFont& font) {
     font_ = font;
@@ -200,22 +198,8 @@ std::uint32_t DumpListModel::KeepText(std::shared_ptr<const DumpText> text) {
     for (std::size_t i = texts_.size(); i-- > 0;) {
         if (SameBytes(*texts_[i], *text)) return static_cast<std::uint32_t>(i);
     }
-    copier_.Copy(text);
     texts_.push_back(std::move(text));
     return static_cast<std::uint32_t>(texts_.size() - 1);
-}
-
-bool DumpListModel::KeepsOnlyCopies() const {
-    return std::none_of(texts_.begin(), texts_.end(),
-                        [](const auto& text) { return text->IsMapped(); });
-}
-
-void DumpListModel::ReplaceKeptText(const std::shared_ptr<const DumpText>& original,
-                                    const std::shared_ptr<const DumpText>& copy) {
-    // Same bytes, same offsets: the lines read the copy from now on.
-    for (std::shared_ptr<const DumpText>& kept : texts_) {
-        if (kept == original) kept = copy;
-    }
 }
 
 int DumpListModel::rowCount(const QModelIndex& parent) const {

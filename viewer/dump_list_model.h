@@ -17,7 +17,6 @@
 
 #include "kelvra/dump_text.h"
 #include "kelvra/sql_dump_loader.h"
-#include "text_copier.h"
 
 namespace kelvra {
 
@@ -68,9 +67,6 @@ class DumpListModel : public QAbstractListModel {
 
     // How many file texts are kept.
     std::size_t KeptTextCount() const { return texts_.size(); }
-    // Whether every kept text is a copy of its own by now (mapped ones are copied soon after
-    // their load, on a thread of their own).
-    bool KeepsOnlyCopies() const;
 
   private:
     // One line, in 16 bytes: the list holds millions. While a load is collecting, `Offset`
@@ -98,14 +94,9 @@ class DumpListModel : public QAbstractListModel {
     void DropCollectedLines();
     void UpdateSizeHint();
 
-    // Puts `copy` in the place of the kept text `original`.
-    void ReplaceKeptText(const std::shared_ptr<const DumpText>& original,
-                         const std::shared_ptr<const DumpText>& copy);
-
+    // Kept texts live as long as the list. Each is in memory of its own: a new dump written
+    // over its file later changes nothing in it.
     std::vector<std::shared_ptr<const DumpText>> texts_;
-    // Kept texts live as long as the list: a mapped one is swapped for a copy of its own, so
-    // that a new dump written over its file later can't cut it short under the list.
-    TextCopier copier_;
     // Shown lines first, then the lines of the load being collected. A deque grows without
     // copying what it holds, and so without holding it twice meanwhile.
     std::deque<Line> lines_;

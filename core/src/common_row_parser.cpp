@@ -173,6 +173,7 @@ bool ParseCommonRowPortable(std::string_view text, std::size_t open, std::span<d
         if (*p == ')') {
             for (std::size_t i = column + 1; i < width; ++i) values[i] = 0.0;
             row.End = static_cast<std::size_t>(p + 1 - begin);
+            row.ValueCount = column + 1;
             return true;
         }
         ++p;

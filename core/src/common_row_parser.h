@@ -12,7 +12,8 @@ struct CommonRow {
     std::size_t End = 0;        // just after the row's ")"
     std::size_t DateStart = 0;  // the date value (quotes included) is [DateStart, DateEnd)
     std::size_t DateEnd = 0;
-    bool HasDate = false;  // false when the row has fewer values than dateColumn + 1
+    bool HasDate = false;        // false when the row has fewer values than dateColumn + 1
+    std::size_t ValueCount = 0;  // the row's values, counted from its "(" to its ")"
 };
 
 // Reads the row whose "(" is at `open` in `text` when it has the common form: at most

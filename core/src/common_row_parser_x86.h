@@ -389,6 +389,7 @@ bool ParseCommonRowX86(std::string_view text, std::size_t open, std::span<double
                         if (closesRow) {
                             for (std::size_t j = column; j < width; ++j) values[j] = 0.0;
                             row.End = static_cast<std::size_t>(p - begin);
+                            row.ValueCount = column;
                             return true;
                         }
                         continue;
@@ -413,6 +414,7 @@ bool ParseCommonRowX86(std::string_view text, std::size_t open, std::span<double
                     if (*secondEnd == ')') {
                         for (std::size_t j = column; j < width; ++j) values[j] = 0.0;
                         row.End = static_cast<std::size_t>(secondEnd + 1 - begin);
+                        row.ValueCount = column;
                         return true;
                     }
                     continue;
@@ -444,6 +446,7 @@ bool ParseCommonRowX86(std::string_view text, std::size_t open, std::span<double
             if (*separator == ')') {
                 for (std::size_t j = column + 1; j < width; ++j) values[j] = 0.0;
                 row.End = static_cast<std::size_t>(separator + 1 - begin);
+                row.ValueCount = column + 1;
                 return true;
             }
             ++column;

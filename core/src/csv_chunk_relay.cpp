@@ -100,7 +100,6 @@ class Relay {
         const int last = std::min(last_, first + kRecordsPerChunk - 1);
         char* out = buffer->Bytes.get();
         for (int slot = first; slot <= last; ++slot) out = lines_.WriteLine(out, slot);
-        lines_.ReleaseRowTexts(first, last);
         buffer->Size = static_cast<std::size_t>(out - buffer->Bytes.get());
         lock.lock();
         formatted_[static_cast<std::size_t>(chunk)] = buffer;

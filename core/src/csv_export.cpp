@@ -29,17 +29,13 @@ void FormatAndWrite(const detail::CsvLineFormatter& lines, int first, int last,
     if (first > last) return;
     const auto chunk = AllocateLarge<char>(kChunkSize + lines.LineRoom());
     char* out = chunk.get();
-    int chunkFirst = first;  // the first slot whose line is in the chunk
     for (int slot = first; slot <= last && writer.Ok(); ++slot) {
         out = lines.WriteLine(out, slot);
         if (static_cast<std::size_t>(out - chunk.get()) >= kChunkSize) {
-            lines.ReleaseRowTexts(chunkFirst, slot);
-            chunkFirst = slot + 1;
             writer.Write({chunk.get(), static_cast<std::size_t>(out - chunk.get())});
             out = chunk.get();
         }
     }
-    lines.ReleaseRowTexts(chunkFirst, last);
     writer.Write({chunk.get(), static_cast<std::size_t>(out - chunk.get())});
 }
 
@@ -64,8 +60,7 @@ std::string CsvNumberText(double value, std::string_view decimalSeparator) {
 std::string WriteCsvExport(const TelemetryProfile& profile, const RecordStore& store,
                            int recordCount, std::string_view inputPath,
                            std::string_view decimalSeparator,
-                           std::span<const std::string_view> rowTexts,
-                           const DumpText* rowTextSource) {
+                           std::span<const std::string_view> rowTexts) {
     if (inputPath.empty()) return std::string(kNoInputFile);
     const std::string path = ExportFilePath(inputPath, ".csv");
 
@@ -73,8 +68,7 @@ std::string WriteCsvExport(const TelemetryProfile& profile, const RecordStore& s
     if (writer.Ok()) {
         writer.WriteLine(detail::CsvHeader(profile));
         try {
-            const detail::CsvLineFormatter lines(profile, store, decimalSeparator, rowTexts,
-                                                 rowTextSource);
+            const detail::CsvLineFormatter lines(profile, store, decimalSeparator, rowTexts);
             WriteRecordLines(lines, std::clamp(recordCount, 0, store.Capacity()), writer);
         } catch (const std::bad_alloc&) {
             return WriteFailedStatus(path, std::generic_category().message(ENOMEM));

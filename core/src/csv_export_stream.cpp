@@ -10,7 +10,6 @@
 #include "csv_line_formatter.h"
 #include "kelvra/csv_export.h"
 #include "kelvra/export_path.h"
-#include "text_releaser.h"
 
 namespace kelvra {
 namespace {
@@ -26,20 +25,15 @@ constexpr int kThreads = 2;
 struct CsvExportStream::Chunk {
     int First = 0;  // slots First .. Last
     int Last = 0;
-    // Where the text of its last row ends in the row text source; 0 when not known.
-    std::size_t TextEnd = 0;
     char* Bytes = nullptr;
     std::size_t Size = 0;
     bool Formatted = false;
 };
 
 CsvExportStream::CsvExportStream(const TelemetryProfile& profile, const RecordStore& store,
-                                 std::string_view inputPath, std::string_view decimalSeparator,
-                                 std::shared_ptr<const DumpText> rowTextSource)
+                                 std::string_view inputPath, std::string_view decimalSeparator)
     : path_(ExportFilePath(inputPath, ".csv")),
       writer_(path_),
-      rowTextSource_(std::move(rowTextSource)),
-      textReleaser_(std::make_unique<detail::TextReleaser>(rowTextSource_.get(), 0)),
       slotsHeld_(std::max(store.SlotsHeld(), 1)),
       // No larger than the window, so that the chunk of the slot the load waits for is whole.
       chunkSlots_(std::min(kSlotsPerChunk, slotsHeld_)) {
@@ -48,7 +42,7 @@ CsvExportStream::CsvExportStream(const TelemetryProfile& profile, const RecordSt
     try {
         // The load may have left the values out of the store: they come from the row texts.
         lines_ = std::make_unique<detail::CsvLineFormatter>(
-            profile, store, decimalSeparator, std::span<const std::string_view>{}, nullptr, true);
+            profile, store, decimalSeparator, std::span<const std::string_view>{}, true);
         rowTexts_.resize(static_cast<std::size_t>(slotsHeld_));
         threads_.reserve(kThreads);
         const std::size_t room = static_cast<std::size_t>(chunkSlots_) * lines_->LineRoom();
@@ -81,6 +75,12 @@ CsvExportStream::~CsvExportStream() {
         dropping_ = true;
     }
     changed_.notify_all();
+}
+
+void CsvExportStream::HoldText(std::shared_ptr<const DumpText> text) {
+    if (!writing_ || text == nullptr) return;
+    const std::lock_guard lock(mutex_);
+    heldTexts_.emplace_back(added_ + 1, std::move(text));
 }
 
 void CsvExportStream::Add(int slot, std::string_view rowText) {
@@ -175,7 +175,6 @@ void CsvExportStream::FormatChunk(std::unique_lock<std::mutex>& lock) {
         }
     }
     chunk.Size = static_cast<std::size_t>(out - chunk.Bytes);
-    chunk.TextEnd = TextEndOf(chunk.Last);
     lock.lock();
     chunk.Formatted = true;
     // Chunks are taken in order but may be formatted out of it.
@@ -204,30 +203,25 @@ void CsvExportStream::WriteChunk(std::unique_lock<std::mutex>& lock) {
             outOfMemory = true;
         }
     }
-    // Chunks are written in order: the text before the end of this one's rows is read no
-    // more. It goes back a few megabytes at a time (each time a call that stops the other
-    // cores a moment).
-    if (chunk.TextEnd != 0) textReleaser_->PassedTo(chunk.TextEnd);
     lock.lock();
     writeFailed_ = writeFailed_ || !ok;
     outOfMemory_ = outOfMemory_ || outOfMemory;
     freeBuffers_.push_back(chunk.Bytes);
     ++nextToWrite_;
     writerBusy_ = false;
-    changed_.notify_all();
-}
-
-std::size_t CsvExportStream::TextEndOf(int slot) const {
-    if (!rowTextSource_) return 0;
-    const std::string_view text = rowTexts_[static_cast<std::size_t>((slot - 1) % slotsHeld_)];
-    const std::string_view source = rowTextSource_->View();
-    const auto address = [](const char* p) { return reinterpret_cast<std::uintptr_t>(p); };
-    const std::uintptr_t end = address(text.data() + text.size());
-    if (text.empty() || end < address(source.data()) ||
-        end > address(source.data() + source.size())) {
-        return 0;
+    // Chunks are written in order, so every line up to this chunk's last is written: the
+    // texts that only slots up to it point into are read no more.
+    std::vector<std::shared_ptr<const DumpText>> done;
+    while (heldTexts_.size() >= 2 && heldTexts_[1].first <= chunk.Last + 1) {
+        done.push_back(std::move(heldTexts_.front().second));
+        heldTexts_.pop_front();
     }
-    return end - address(source.data());
+    changed_.notify_all();
+    if (!done.empty()) {
+        lock.unlock();
+        done.clear();  // memory goes back to the system outside the lock
+        lock.lock();
+    }
 }
 
 }  // namespace kelvra

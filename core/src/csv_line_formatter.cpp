@@ -62,13 +62,12 @@ std::string CsvHeader(const TelemetryProfile& profile) {
 CsvLineFormatter::CsvLineFormatter(const TelemetryProfile& profile, const RecordStore& store,
                                    std::string_view decimalSeparator,
                                    std::span<const std::string_view> rowTexts,
-                                   const DumpText* rowTextSource, bool valuesFromRowTexts)
+                                   bool valuesFromRowTexts)
     : store_(store),
       separator_(decimalSeparator),
       writeValues_(HasAvx512CsvValues() ? WriteCsvValuesAvx512 : WriteCsvValues),
       copyNumbers_(HasAvx512NumberCopy() ? CopyExportNumbersAvx512 : CopyExportNumbers),
       rowTexts_(rowTexts),
-      rowTextSource_(rowTextSource),
       dateColumn_(profile.DateColumn),
       valuesFromRowTexts_(valuesFromRowTexts),
       lineRoom_(static_cast<std::size_t>(store.RecordWidth()) *
@@ -114,28 +113,6 @@ char* CsvLineFormatter::WriteLine(char* out, int slot, std::string_view rowText,
     *out++ = '\r';
     *out++ = '\n';
     return out;
-}
-
-void CsvLineFormatter::ReleaseRowTexts(int first, int last) const {
-    if (rowTextSource_ == nullptr || first < 1 || first > last || rowTexts_.empty()) return;
-    const auto firstIndex = static_cast<std::size_t>(first - 1);
-    const auto lastIndex = std::min(static_cast<std::size_t>(last - 1), rowTexts_.size() - 1);
-    if (firstIndex > lastIndex) return;
-    const std::string_view from = rowTexts_[firstIndex];
-    const std::string_view to = rowTexts_[lastIndex];
-    if (from.empty() || to.empty()) return;
-    // The rows of the slots follow one another in the text: the span from the first's start
-    // to the last's end holds theirs, and rows stored in no slot, which nothing reads again.
-    // Only whole pages inside it are given back, so the neighbours' rows keep theirs.
-    const auto address = [](const char* p) { return reinterpret_cast<std::uintptr_t>(p); };
-    const std::string_view source = rowTextSource_->View();
-    const std::uintptr_t begin = address(from.data());
-    const std::uintptr_t end = address(to.data() + to.size());
-    if (begin < address(source.data()) || end > address(source.data() + source.size()) ||
-        begin > end) {
-        return;
-    }
-    rowTextSource_->Release(begin - address(source.data()), end - address(source.data()));
 }
 
 char* CsvLineFormatter::WriteLineFromRowText(char* out, std::string_view rowText,

@@ -8,7 +8,6 @@
 #include <string_view>
 
 #include "csv_row_text.h"
-#include "kelvra/dump_text.h"
 #include "kelvra/record_store.h"
 #include "kelvra/telemetry_profile.h"
 
@@ -23,15 +22,14 @@ class CsvLineFormatter {
     // given, holds the dump's text of the row of each slot (slot k at k - 1) as the loader
     // reported it (LoadListener::OnRowRead), or an empty text where it is not known: numbers
     // the dump already wrote as the export writes them are then copied from it
-    // (csv_row_text.h) rather than formatted. `rowTextSource`, when given, is the text they
-    // point into, whose memory ReleaseRowTexts gives back. With `valuesFromRowTexts`, the
+    // (csv_row_text.h) rather than formatted. With `valuesFromRowTexts`, the
     // other values of a row whose text is given are read from that text as the loader reads
     // them, rather than taken from the store (a load that left them out of it:
     // LoadOptions::ValuesReadFromRowTexts); the line is the same for a store that holds them.
     CsvLineFormatter(const TelemetryProfile& profile, const RecordStore& store,
                      std::string_view decimalSeparator,
                      std::span<const std::string_view> rowTexts = {},
-                     const DumpText* rowTextSource = nullptr, bool valuesFromRowTexts = false);
+                     bool valuesFromRowTexts = false);
 
     // The most characters one line can take, its CR LF included.
     std::size_t LineRoom() const { return lineRoom_; }
@@ -46,11 +44,6 @@ class CsvLineFormatter {
     // which is asked for early.
     char* WriteLine(char* out, int slot, std::string_view rowText,
                     std::string_view nextRowText) const;
-
-    // Gives back the memory of the row texts of slots `first` to `last`, whose lines are
-    // written, to the system (DumpText::Release): a file's stored rows are read once more for
-    // the export, and are not to stay in memory all at once. Touches no other slot's text.
-    void ReleaseRowTexts(int first, int last) const;
 
   private:
     // WriteLine from the row's text; nullptr, with nothing of worth written, when the text is
@@ -70,7 +63,6 @@ class CsvLineFormatter {
                                             std::string_view separator, char* out);
     NumbersCopier copyNumbers_;
     std::span<const std::string_view> rowTexts_;
-    const DumpText* rowTextSource_;
     int dateColumn_;
     bool valuesFromRowTexts_;
     std::size_t lineRoom_;

@@ -1,74 +1,69 @@
 #include "kelvra/dump_text.h"
 
-#include <fcntl.h>
-#include <sys/mman.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <cstring>
 #include <ctime>
 #include <limits>
-#include <new>
 #include <system_error>
+#include <thread>
+
+#include "dump_file.h"
+#include "usable_cores.h"
 
 namespace kelvra {
 namespace {
 
-std::string ErrorText(int errorNumber) {
-    return std::generic_category().message(errorNumber != 0 ? errorNumber : EIO);
+// From this size on, a file is read on two threads where two cores are free, each reading one
+// half: copying from the system's file cache is most of a load's time.
+constexpr std::uint64_t kTwoThreadReadBytes = std::uint64_t{16} << 20;
+// What is read at a time past the size the file had when opened (a file that grows, or one of
+// a special file system that reports the size 0).
+constexpr std::size_t kGrowthStep = std::size_t{1} << 20;
+
+// Reads [from, to) of `file` into `bytes` + from; returns where reading stopped: `to`, or
+// earlier when the file ended there. Throws std::system_error.
+std::uint64_t ReadRange(const detail::DumpFile& file, char* bytes, std::uint64_t from,
+                        std::uint64_t to) {
+    while (from < to) {
+        const std::size_t got =
+            file.ReadAt(bytes + from, static_cast<std::size_t>(to - from), from);
+        if (got == 0) break;
+        from += got;
+    }
+    return from;
 }
 
-// Closes a file descriptor when it goes out of scope.
-class FileDescriptor {
-  public:
-    explicit FileDescriptor(int fd) : fd_(fd) {}
-    ~FileDescriptor() {
-        if (fd_ >= 0) ::close(fd_);
+// Reads `size` bytes from the start of `file` into `bytes`, the halves on two threads when the
+// file is large and a second core is free. Returns how many bytes from the start were read
+// whole: fewer when the file ended sooner.
+std::uint64_t ReadStart(const detail::DumpFile& file, char* bytes, std::uint64_t size) {
+    if (size < kTwoThreadReadBytes || detail::UsableCores() < 2) {
+        return ReadRange(file, bytes, 0, size);
     }
-    FileDescriptor(const FileDescriptor&) = delete;
-    FileDescriptor& operator=(const FileDescriptor&) = delete;
-    int Get() const { return fd_; }
-
-  private:
-    int fd_;
-};
-
-std::size_t PageSize() {
-    static const std::size_t size = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
-    return size;
-}
-
-// Reads what `fd` holds into `bytes`, growing it as needed; `sizeHint` is where to start (files
-// of special file systems report the size 0 and grow as read). Returns the size read, or
-// throws std::system_error.
-std::size_t ReadAll(int fd, std::size_t sizeHint, LargeBuffer<char>& bytes) {
-    std::size_t capacity = sizeHint > 0 ? sizeHint + 1 : 64 * 1024;
-    bytes = AllocateLarge<char>(capacity);
-    std::size_t size = 0;
-    for (;;) {
-        if (size == capacity) {
-            capacity *= 2;
-            auto larger = AllocateLarge<char>(capacity);
-            std::memcpy(larger.get(), bytes.get(), size);
-            bytes = std::move(larger);
-        }
-        const ssize_t got = ::read(fd, bytes.get() + size, capacity - size);
-        if (got == 0) return size;
-        if (got < 0) {
-            if (errno == EINTR) continue;
-            throw std::system_error(errno, std::generic_category());
-        }
-        size += static_cast<std::size_t>(got);
+    const std::uint64_t half = size / 2;
+    std::uint64_t secondEnd = half;
+    std::exception_ptr secondError;
+    std::jthread second;
+    try {
+        second = std::jthread([&] {
+            try {
+                secondEnd = ReadRange(file, bytes, half, size);
+            } catch (...) {
+                secondError = std::current_exception();
+            }
+        });
+    } catch (const std::system_error&) {
+        return ReadRange(file, bytes, 0, size);  // no thread to be had
     }
+    const std::uint64_t firstEnd = ReadRange(file, bytes, 0, half);
+    second.join();
+    if (secondError) std::rethrow_exception(secondError);
+    return firstEnd < half ? firstEnd : secondEnd;
 }
 
 }  // namespace
-
-DumpText::~DumpText() {
-    if (mapping_ != nullptr) munmap(mapping_, mappedBytes_);
-}
 
 DumpText::FileIdentity DumpText::IdentityOf(const struct ::stat& info) {
     return FileIdentity{static_cast<std::uint64_t>(info.st_dev),
@@ -82,59 +77,55 @@ DumpText::FileIdentity DumpText::IdentityOf(const struct ::stat& info) {
 
 std::shared_ptr<const DumpText> DumpText::ReadFile(const std::string& path) {
     auto text = std::make_shared<DumpText>();
-    // Only a regular file is read. Checked before opening, so that no device is opened, and
-    // again on what was opened, which is what counts; O_NONBLOCK keeps a FIFO from waiting
-    // for a writer in between.
-    struct stat info {};
-    if (::stat(path.c_str(), &info) != 0) {
-        text->error_ = ErrorText(errno);
+    const detail::DumpFile file(path);
+    if (!file.IsOpen()) {
+        text->error_ = file.Error();
         return text;
     }
-    if (!S_ISREG(info.st_mode)) {
-        text->error_ = kNotARegularFile;
+    const std::uint64_t sizeWhenOpened = file.SizeWhenOpened();
+    if (sizeWhenOpened > std::numeric_limits<std::size_t>::max() / 2) {
+        text->error_ = detail::ErrorText(EFBIG);
         return text;
     }
-    const FileDescriptor file(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
-    if (file.Get() < 0) {
-        text->error_ = ErrorText(errno);
-        return text;
-    }
-    if (::fstat(file.Get(), &info) != 0) {
-        text->error_ = ErrorText(errno);
-        return text;
-    }
-    if (!S_ISREG(info.st_mode)) {
-        text->error_ = kNotARegularFile;
-        return text;
-    }
-    const auto fileSize = static_cast<std::uint64_t>(info.st_size);
-    if (fileSize > std::numeric_limits<std::size_t>::max() / 2) {
-        text->error_ = ErrorText(EFBIG);
-        return text;
-    }
-
-    if (fileSize > 0) {
-        const auto size = static_cast<std::size_t>(fileSize);
-        void* mapping = mmap(nullptr, size, PROT_READ, MAP_PRIVATE, file.Get(), 0);
-        if (mapping != MAP_FAILED) {
-            text->mapping_ = mapping;
-            text->mappedBytes_ = size;
-            text->identity_ = IdentityOf(info);
-            text->path_ = path;
-            text->data_ = static_cast<const char*>(mapping);
-            text->size_ = size;
-            return text;
-        }
-    }
-    // Files of special file systems (size 0) and file systems that can't map are read; memory
-    // that runs out for them throws std::bad_alloc, which the loader reports.
     try {
-        text->size_ = ReadAll(file.Get(), static_cast<std::size_t>(fileSize), text->bytes_);
+        // One byte more than the size, so that reading on finds the end without growing.
+        std::size_t capacity = static_cast<std::size_t>(sizeWhenOpened) + 1;
+        text->bytes_ = AllocateLarge<char>(capacity);
+        std::uint64_t size = ReadStart(file, text->bytes_.get(), sizeWhenOpened);
+        // On past the size when the file had more: it grew, or it is one that reports no size.
+        char probe = 0;
+        bool atEnd = size < sizeWhenOpened || file.ReadAt(&probe, 1, size) == 0;
+        while (!atEnd) {
+            if (capacity - size < kGrowthStep) {
+                const std::size_t larger = std::max(capacity * 2, capacity + kGrowthStep);
+                auto grown = AllocateLarge<char>(larger);
+                std::memcpy(grown.get(), text->bytes_.get(), static_cast<std::size_t>(size));
+                text->bytes_ = std::move(grown);
+                capacity = larger;
+            }
+            const std::uint64_t end = ReadRange(file, text->bytes_.get(), size, capacity - 1);
+            atEnd = end < capacity - 1;
+            size = end;
+        }
+        text->size_ = static_cast<std::size_t>(size);
+        text->bytes_[text->size_] = '\0';
         text->data_ = text->bytes_.get();
+        text->changed_ = file.ChangedSinceOpened(size);
     } catch (const std::system_error& error) {
-        text->error_ = ErrorText(error.code().value());
+        text->error_ = detail::ErrorText(error.code().value());
         text->size_ = 0;
+        text->data_ = nullptr;
         text->bytes_.reset();
+        return text;
+    }
+    // The text counts as the file only when the file had stood unchanged for long enough that
+    // any later change moves its times on. Both times count: some file systems (FAT) keep the
+    // creation time in place of the change time.
+    const struct stat& info = file.InfoWhenOpened();
+    struct timespec now {};
+    if (!text->changed_ && ::clock_gettime(CLOCK_REALTIME, &now) == 0 &&
+        now.tv_sec - std::max(info.st_mtim.tv_sec, info.st_ctim.tv_sec) > kSettledSeconds) {
+        text->identity_ = IdentityOf(info);
     }
     return text;
 }
@@ -143,61 +134,22 @@ std::shared_ptr<const DumpText> DumpText::FromString(std::string_view source) {
     auto text = std::make_shared<DumpText>();
     text->bytes_ = AllocateLarge<char>(source.size() + 1);
     if (!source.empty()) std::memcpy(text->bytes_.get(), source.data(), source.size());
+    text->bytes_[source.size()] = '\0';
     text->data_ = text->bytes_.get();
     text->size_ = source.size();
     return text;
 }
 
-std::shared_ptr<const DumpText> DumpText::CopyOf(const DumpText& source) {
-    // Large enough to copy at full speed, small enough to hold little of the file twice.
-    constexpr std::size_t kPiece = std::size_t{8} << 20;
+std::shared_ptr<const DumpText> DumpText::FromBuffer(LargeBuffer<char> bytes, std::size_t size) {
     auto text = std::make_shared<DumpText>();
-    text->bytes_ = AllocateLarge<char>(source.size_ + 1);
-    for (std::size_t at = 0; at < source.size_; at += kPiece) {
-        const std::size_t length = std::min(kPiece, source.size_ - at);
-        std::memcpy(text->bytes_.get() + at, source.data_ + at, length);
-        source.Release(at, at + length);
-    }
+    text->bytes_ = std::move(bytes);
     text->data_ = text->bytes_.get();
-    text->size_ = source.size_;
-
-    // The copy knows the file when the path still names the file as it was when it was
-    // mapped, unchanged for long enough that any later change moves its times on. Both times
-    // count: some file systems (FAT) keep the creation time in place of the change time.
-    struct stat info {};
-    struct timespec now {};
-    if (source.identity_ && ::stat(source.path_.c_str(), &info) == 0 &&
-        IdentityOf(info) == *source.identity_ && ::clock_gettime(CLOCK_REALTIME, &now) == 0 &&
-        now.tv_sec - std::max(info.st_mtim.tv_sec, info.st_ctim.tv_sec) > kSettledSeconds) {
-        text->identity_ = source.identity_;
-    }
+    text->size_ = size;
     return text;
 }
 
 bool DumpText::SameFileAs(const DumpText& other) const {
     return identity_ && other.identity_ && *identity_ == *other.identity_;
-}
-
-void DumpText::WillRead(std::size_t begin, std::size_t end) const {
-    if (mapping_ == nullptr || begin >= end || begin >= size_) return;
-    const std::size_t first = begin - begin % PageSize();
-    const std::size_t last = std::min(end, size_);
-#ifdef MADV_POPULATE_READ
-    if (madvise(static_cast<char*>(mapping_) + first, last - first, MADV_POPULATE_READ) == 0) {
-        return;
-    }
-#endif
-    madvise(static_cast<char*>(mapping_) + first, last - first, MADV_WILLNEED);
-}
-
-void DumpText::Release(std::size_t begin, std::size_t end) const {
-    if (mapping_ == nullptr) return;
-    end = std::min(end, size_);
-    const std::size_t page = PageSize();
-    const std::size_t first = (begin + page - 1) / page * page;
-    const std::size_t last = end == size_ ? mappedBytes_ : end - end % page;
-    if (first >= last) return;
-    madvise(static_cast<char*>(mapping_) + first, last - first, MADV_DONTNEED);
 }
 
 }  // namespace kelvra

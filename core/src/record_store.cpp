@@ -11,7 +11,10 @@ RecordStore::RecordStore(const TelemetryProfile& profile)
     : RecordStore(profile, profile.Capacity) {}
 
 RecordStore::RecordStore(const TelemetryProfile& profile, int slotsHeld)
-    : capacity_(std::max(profile.Capacity, 0)),
+    : RecordStore(profile, slotsHeld, profile.Capacity) {}
+
+RecordStore::RecordStore(const TelemetryProfile& profile, int slotsHeld, int capacity)
+    : capacity_(std::max(capacity, 0)),
       width_(std::max(profile.RecordWidth, 0)),
       held_(std::min(std::max(slotsHeld, 1), capacity_)),
       values_(AllocateZeroed<double>(ValueCount())),

@@ -14,9 +14,10 @@ namespace kelvra::detail {
 //  - a run, empty or not, of characters other than , ) ( ' blanks and line breaks,
 // and each is followed at once by "," or ")". Such a row is well-formed under the loader's
 // full grammar, which cuts it at the same ")" and finds the same date value in it (column
-// `dateColumn`, counted from 0). Any count of values is taken.
+// `dateColumn`, counted from 0). Any count of values is taken, and counted (row.ValueCount).
 //
-// Returns true and sets row.End, row.HasDate and, with a date, row.DateStart and row.DateEnd;
+// Returns true and sets row.End, row.ValueCount, row.HasDate and, with a date, row.DateStart
+// and row.DateEnd;
 // returns false for any other row, which `row` then says nothing about.
 bool ScanRowShape(std::string_view text, std::size_t open, int dateColumn, CommonRow& row);
 

@@ -45,6 +45,7 @@ bool ScanRowShapeWith(std::string_view text, std::size_t open, int dateColumn, C
             if (column == dateColumn) noteDate(valueStart, p);
             if (*p == ')') {
                 row.End = static_cast<std::size_t>(p + 1 - begin);
+                row.ValueCount = static_cast<std::size_t>(column + 1);
                 return true;
             }
             if (*p != ',') return false;
@@ -62,20 +63,17 @@ bool ScanRowShapeWith(std::string_view text, std::size_t open, int dateColumn, C
             const std::uint64_t commas =
                 first == 64 ? bits.Commas : bits.Commas & ((std::uint64_t{1} << first) - 1);
             if (commas != 0) {
-                // Columns are counted up to the date's only: past it, any count will do.
-                if (column <= dateColumn) {
-                    const int count = std::popcount(commas);
-                    if (dateColumn < column + count) {
-                        const char* dateStart = valueStart;
-                        std::uint64_t later = commas;
-                        for (std::int64_t k = column; k < dateColumn; ++k) {
-                            dateStart = block + std::countr_zero(later) + 1;
-                            later &= later - 1;
-                        }
-                        noteDate(dateStart, block + std::countr_zero(later));
+                const int count = std::popcount(commas);
+                if (column <= dateColumn && dateColumn < column + count) {
+                    const char* dateStart = valueStart;
+                    std::uint64_t later = commas;
+                    for (std::int64_t k = column; k < dateColumn; ++k) {
+                        dateStart = block + std::countr_zero(later) + 1;
+                        later &= later - 1;
                     }
-                    column += count;
+                    noteDate(dateStart, block + std::countr_zero(later));
                 }
+                column += count;
                 valueStart = block + (63 - std::countl_zero(commas)) + 1;
             }
             if (first == 64) continue;
@@ -84,6 +82,7 @@ bool ScanRowShapeWith(std::string_view text, std::size_t open, int dateColumn, C
             if (*stop == ')') {
                 if (column == dateColumn) noteDate(valueStart, stop);
                 row.End = static_cast<std::size_t>(stop + 1 - begin);
+                row.ValueCount = static_cast<std::size_t>(column + 1);
                 return true;
             }
             // A quote may only open a value; anything else breaks this shape.

@@ -7,7 +7,6 @@
 
 #include "common_row_parser.h"
 #include "row_shape.h"
-#include "text_releaser.h"
 
 namespace kelvra::detail {
 namespace {
@@ -23,6 +22,13 @@ bool IsBlankOrLineBreak(char c) {
 // The day text of a date value: its 10 characters after the opening quote.
 std::string_view DayOf(std::string_view datePiece) {
     return datePiece.size() < 2 ? std::string_view{} : datePiece.substr(1, 10);
+}
+
+// Whether the row whose "(" is at `open` holds nothing but blanks.
+bool IsEmptyRow(std::string_view text, std::size_t open) {
+    std::size_t p = open + 1;
+    while (p < text.size() && (text[p] == ' ' || text[p] == '\t' || text[p] == '\r')) ++p;
+    return p < text.size() && text[p] == ')';
 }
 
 // Whether the row whose parts are `row` is of the day `dayFilter`: the rows a one-day load
@@ -72,26 +78,15 @@ std::size_t FindRowStart(std::string_view text, std::size_t from, std::size_t li
 }
 
 std::int64_t CountRowStarts(std::string_view text, std::size_t from, std::size_t to,
-                            std::string_view statementPrefix, const DumpText* releasable) {
-    constexpr std::size_t kPiece = std::size_t{1} << 20;
-    TextReleaser releaser(releasable, from);
+                            std::string_view statementPrefix) {
     std::int64_t counted = 0;
     to = std::min(to, text.size());
+    // Row starts are counted where their ")" stands.
     while (from < to) {
-        // Row starts are counted where their ")" stands; a piece ends after a whole row start.
-        const std::size_t pieceEnd = std::min(to, from + kPiece);
-        std::size_t next = from;
-        while (next < pieceEnd) {
-            const std::size_t start = FindRowStart(text, next, to, statementPrefix);
-            if (start == std::string_view::npos || start >= to) {
-                next = to;
-                break;
-            }
-            ++counted;
-            next = start;
-        }
-        from = next;
-        releaser.PassedTo(from);
+        const std::size_t start = FindRowStart(text, from, to, statementPrefix);
+        if (start == std::string_view::npos || start >= to) break;
+        ++counted;
+        from = start;
     }
     return counted;
 }
@@ -108,14 +103,13 @@ AheadResult ReadRowsAhead(const TelemetryProfile& profile, RecordStore& store,
                           std::string_view text, std::size_t start, std::size_t stopAt,
                           std::string_view dayFilter, bool allDays,
                           std::optional<std::int64_t> directBase, std::int64_t valuesToKeep,
-                          bool readValues, const DumpText* releasable, std::stop_token stop) {
+                          bool readValues, std::stop_token stop) {
     AheadResult result;
     try {
         const auto width = static_cast<std::size_t>(store.RecordWidth());
         std::vector<double> scratch(width);
         std::int64_t wanted = 0;  // wanted rows so far
         std::size_t p = start;
-        TextReleaser releaser(releasable, start);
         std::optional<std::string_view> previousDay;
         // After the ";" of the statement before, when the row at `p` is the first of a
         // statement that this read came to.
@@ -127,8 +121,8 @@ AheadResult ReadRowsAhead(const TelemetryProfile& profile, RecordStore& store,
             result.StatementEnded = statementBefore.has_value();
         };
         for (;;) {
-            releaser.PassedTo(p);
-            if (stop.stop_requested() || p >= stopAt || result.Rows.size() >= kMaxRowsAhead) {
+            if (stop.stop_requested() || p >= stopAt || result.Rows.size() >= kMaxRowsAhead ||
+                IsEmptyRow(text, p)) {
                 stopBefore(p);
                 return result;
             }
@@ -149,7 +143,7 @@ AheadResult ReadRowsAhead(const TelemetryProfile& profile, RecordStore& store,
                 otherDay ||
                 (readValues ? ParseCommonRow(text, p, values, profile.DateColumn, common)
                             : ScanRowShape(text, p, profile.DateColumn, common));
-            if (!cutOut) {
+            if (!cutOut || (!otherDay && common.ValueCount != width)) {
                 stopBefore(p);
                 return result;
             }
@@ -157,6 +151,19 @@ AheadResult ReadRowsAhead(const TelemetryProfile& profile, RecordStore& store,
             const bool separatorFollows = q < text.size() && (text[q] == ',' || text[q] == ';');
             const std::size_t textLength = q + (separatorFollows ? 1 : 0) - (p + 1);
             if (textLength > kMaxRowLength) {  // too long to note down: left to the caller
+                stopBefore(p);
+                return result;
+            }
+            // The statement loop's separator: "," and blanks or line breaks before the next
+            // row, or the statement's end. Where the text ends first, the row is left to the
+            // caller: the text may be a piece that goes on.
+            while (q < text.size() && (text[q] == ' ' || text[q] == '\t')) ++q;
+            const bool rowsGoOn = q < text.size() && text[q] == ',';
+            if (rowsGoOn) {
+                ++q;
+                while (q < text.size() && IsBlankOrLineBreak(text[q])) ++q;
+            }
+            if (q == text.size()) {
                 stopBefore(p);
                 return result;
             }
@@ -196,16 +203,11 @@ AheadResult ReadRowsAhead(const TelemetryProfile& profile, RecordStore& store,
             }
             result.Rows.push_back(row);
 
-            // The statement loop's separator: "," and the next row, or the statement's end.
-            while (q < text.size() && (text[q] == ' ' || text[q] == '\t')) ++q;
-            if (q < text.size() && text[q] == ',') {
-                ++q;
-                while (q < text.size() && IsBlankOrLineBreak(text[q])) ++q;
-                if (q < text.size() && text[q] == '(') {
-                    p = q;
-                    continue;
-                }
-            } else if (q < text.size() && text[q] == ';') {
+            if (rowsGoOn && text[q] == '(') {
+                p = q;
+                continue;
+            }
+            if (!rowsGoOn && text[q] == ';') {
                 ++q;
                 // On into the next statement of the table when it follows straight away.
                 const std::size_t next = NextStatementRow(text, q, profile.StatementPrefix);

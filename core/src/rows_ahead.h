@@ -25,7 +25,6 @@
 #include <string_view>
 #include <vector>
 
-#include "kelvra/dump_text.h"
 #include "kelvra/record_store.h"
 #include "kelvra/telemetry_profile.h"
 
@@ -51,10 +50,9 @@ std::size_t RowStartAfter(std::string_view text, std::size_t close,
 std::size_t FindRowStart(std::string_view text, std::size_t from, std::size_t limit,
                          std::string_view statementPrefix);
 
-// The row starts (RowStartAfter) in [from, to). With `releasable` (whose View() is `text`),
-// the memory of the text counted is given back as it goes.
+// The row starts (RowStartAfter) in [from, to).
 std::int64_t CountRowStarts(std::string_view text, std::size_t from, std::size_t to,
-                            std::string_view statementPrefix, const DumpText* releasable);
+                            std::string_view statementPrefix);
 
 // One row read ahead.
 struct AheadRow {
@@ -96,19 +94,21 @@ struct AheadResult {
 //
 // It leaves to the caller the rows whose "(" stands at or after `stopAt` (npos: no such
 // bound), and all rows after the first kMaxRowsAhead, so that what it keeps stays bounded
-// however long the statement: the first row left becomes the result's Stop.
+// however long the statement: the first row left becomes the result's Stop. It also leaves
+// the rows the caller reads with more care: an empty row, a row of another number of values
+// than RecordWidth that is not of another day, and a row after which the text ends before
+// the next row (or the statement's end) starts, which may be a piece of a longer text.
 //
 // Without `readValues` (values read from the row texts, LoadOptions), it reads no values: it
 // takes the rows that ScanRowShape cuts out, and writes, or keeps, no values of them.
 //
 // Touches only its own result and, with `directBase`, the store's slots after directBase.
-// With `releasable` (whose View() is `text`), the memory of the rows read is given back as
-// they are read. A `stop` request ends it at the next row, which becomes the result's Stop.
+// A `stop` request ends it at the next row, which becomes the result's Stop.
 AheadResult ReadRowsAhead(const TelemetryProfile& profile, RecordStore& store,
                           std::string_view text, std::size_t start, std::size_t stopAt,
                           std::string_view dayFilter, bool allDays,
                           std::optional<std::int64_t> directBase, std::int64_t valuesToKeep,
-                          bool readValues, const DumpText* releasable, std::stop_token stop);
+                          bool readValues, std::stop_token stop);
 
 // The most rows one read ahead keeps.
 inline constexpr std::size_t kMaxRowsAhead = std::size_t{1} << 16;

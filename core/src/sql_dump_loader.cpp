@@ -11,21 +11,18 @@
 #include <thread>
 #include <vector>
 
-#if defined(__linux__)
-#include <sched.h>
-#endif
-
 #include "bare_value.h"
 #include "common_row_parser.h"
+#include "dump_pieces.h"
+#include "load_in_pieces.h"
 #include "number_scan.h"
 #include "row_shape.h"
 #include "rows_ahead.h"
-#include "text_releaser.h"
+#include "usable_cores.h"
 
 namespace kelvra {
 namespace {
 
-constexpr std::string_view kUtcSuffix = " UTC";
 // Where a one-line statement goes on after a malformed row: the next row's "(".
 constexpr std::string_view kRowSeparator = "),(";
 // From this size on, the later part of a statement, or of a run of the table's statements,
@@ -72,9 +69,19 @@ struct ParsedRow {
     std::string_view Text;       // reported row text
     std::string_view DatePiece;  // value DateColumn, quotes included
     bool HasDate = false;
+    std::size_t ValueCount = 0;  // of a well-formed row
     bool Malformed = false;
-    // After a malformed row: false when its statement ends with it.
+    // After a malformed row: false when its statement ends with it, and then whether with its
+    // ";" (StatementClosed) or cut short.
     bool StatementGoesOn = true;
+    bool StatementClosed = false;
+};
+
+// Thrown by a parse of a piece of the text (LoadSqlDumpInPieces) that can't go on without the
+// text after the piece: a row, or what decides where the parse goes on after a malformed one,
+// runs past the piece's end. Nothing of the row at KeepFrom, nor after it, has been reported.
+struct NeedMoreText {
+    std::size_t KeepFrom;  // what the next piece must start with
 };
 
 // Cuts the rows of the statements of one table out of a dump text and stores them.
@@ -90,46 +97,112 @@ struct ParsedRow {
 // on with the next row (see ResumeAfterFault).
 class StatementParser {
   public:
-    // With `releasable`, the memory of the parsed part of that text (whose View() is `text`)
-    // is given back as the parse goes on.
-    StatementParser(const TelemetryProfile& profile, RecordStore& store, std::string_view text,
-                    std::string_view dayFilter, LoadListener& listener, const LoadOptions& options,
-                    const DumpText* releasable = nullptr)
+    StatementParser(const TelemetryProfile& profile, RecordStore& store, std::string_view dayFilter,
+                    LoadListener& listener, const LoadOptions& options)
         : profile_(profile),
           store_(store),
-          text_(text),
-          releasable_(releasable),
           allDays_(dayFilter == kAllDays),
           dayFilter_(dayFilter),
           listener_(listener),
           readValues_(!options.ValuesReadFromRowTexts || profile.RowFilter),
           scratch_(static_cast<std::size_t>(profile.RecordWidth)),
-          releaser_(releasable, 0),
-          usableCores_(UsableCores()) {}
+          usableCores_(detail::UsableCores()) {}
 
-    // Memory that runs out while the rows are handed out (the listener keeps them) ends the
-    // load there, as a file too large for memory; the rows stored so far stay.
-    void Run(LoadSummary& summary) {
+    // Parses the whole of `text`. Memory that runs out while the rows are handed out (the
+    // listener keeps them) ends the load there, as a file too large for memory; the rows
+    // stored so far stay.
+    void Run(std::string_view text, LoadSummary& summary) {
         try {
-            std::size_t position = 0;
-            for (;;) {
-                const std::size_t prefixAt = text_.find(profile_.StatementPrefix, position);
-                if (prefixAt == std::string_view::npos) break;
-                ++summary.Statements;
-                position = ParseStatement(prefixAt + profile_.StatementPrefix.size(), summary);
-            }
+            BeginText(text, false, true);
+            ParseStatements(0, summary);
         } catch (const std::bad_alloc&) {
             summary.FileRead = false;
             summary.ReadError = kTooLargeForMemory;
         }
+        End(summary);
+    }
+
+    // Parses the file that `reader` reads, a piece at a time. Each piece goes to the listener
+    // before its rows; a row, or a malformed row's way on, that runs past a piece's end is
+    // parsed again in the next piece, which starts with it.
+    void RunPieces(detail::DumpPieceReader& reader, LoadSummary& summary) {
+        try {
+            bool inStatement = false;
+            std::size_t keepFrom = 0;
+            for (;;) {
+                const std::shared_ptr<const DumpText> piece = reader.Next(keepFrom);
+                listener_.OnTextPiece(piece);
+                BeginText(piece->View(), !reader.AtEnd(), reader.StartsLine());
+                try {
+                    const std::size_t goOn = inStatement ? ParseStatement(0, summary) : 0;
+                    inStatement = false;
+                    keepFrom = KeptForNextStatement(ParseStatements(goOn, summary));
+                } catch (const NeedMoreText& more) {
+                    // The read ahead, if any, reads this piece: it goes with it.
+                    ahead_.reset();
+                    inStatement = true;
+                    keepFrom = more.KeepFrom;
+                }
+                if (reader.AtEnd()) break;
+            }
+        } catch (const std::bad_alloc&) {
+            summary.FileRead = false;
+            summary.ReadError = kTooLargeForMemory;
+        } catch (const std::system_error& error) {
+            summary.FileRead = false;
+            summary.ReadError = std::generic_category().message(error.code().value());
+        }
+        End(summary);
+    }
+
+  private:
+    // Sets the text the parse reads: the whole text, or a piece of it that `goesOn` (more text
+    // follows) and that starts a line of the file or not.
+    void BeginText(std::string_view text, bool goesOn, bool startsLine) {
+        text_ = text;
+        textGoesOn_ = goesOn;
+        textStartsLine_ = startsLine;
+        statementEndFrom_ = 0;
+        statementEnd_ = 0;
+        noReadAheadBefore_ = 0;
+    }
+
+    void End(LoadSummary& summary) {
         // A read ahead that this parse never came to: its rows are none of the table's.
         ahead_.reset();
         summary.RowsStored = stored_;
         store_.SetRecordCount(stored_);
     }
 
-  private:
-    // Parses the rows that follow a statement prefix at `p`; returns where the statement ends.
+    // Parses every statement of the table from `position` on; returns where the search for
+    // the next one started, after the last statement found.
+    std::size_t ParseStatements(std::size_t position, LoadSummary& summary) {
+        for (;;) {
+            const std::size_t prefixAt = text_.find(profile_.StatementPrefix, position);
+            if (prefixAt == std::string_view::npos) return position;
+            ++summary.Statements;
+            statementRows_ = 0;
+            position = ParseStatement(prefixAt + profile_.StatementPrefix.size(), summary);
+        }
+    }
+
+    // What of a piece the next one must start with, when this one's parse ended outside a
+    // statement: the last characters, which may hold the start of a statement prefix.
+    std::size_t KeptForNextStatement(std::size_t searchEnd) const {
+        const std::size_t partial = profile_.StatementPrefix.size() - 1;
+        return std::max(searchEnd, text_.size() - std::min(text_.size(), partial));
+    }
+
+    // Notes how the statement that the parse is in ended: with its ";" (`closed`) or not.
+    // A statement prefix followed by nothing like a row counts only at the end of the text:
+    // such a prefix inside another table's quoted text is no statement cut short.
+    void EndStatement(bool closed, bool atEndOfText, LoadSummary& summary) {
+        if (closed || (statementRows_ == 0 && !atEndOfText)) return;
+        if (summary.StatementsCutShort++ == 0) summary.LastRowBeforeCutShort = summary.RowsRead;
+    }
+
+    // Parses the rows that follow a statement prefix at `p` (or, in the next piece, the rows
+    // that go on); returns where the statement ends.
     std::size_t ParseStatement(std::size_t p, LoadSummary& summary) {
         const std::size_t end = text_.size();
         while (p < end && IsBlankOrLineBreak(text_[p])) ++p;
@@ -144,8 +217,11 @@ class StatementParser {
         if (!ahead_) ahead_ = StartReadAhead(p, summary);
         for (;;) {
             while (p < end && IsBlankOrLineBreak(text_[p])) ++p;
-            if (p == end || text_[p] != '(') break;
-            releaser_.PassedTo(p);
+            if (p == end && textGoesOn_) throw NeedMoreText{end};
+            if (p == end || text_[p] != '(') {
+                EndStatement(false, p == end, summary);
+                break;
+            }
             // Where the rows read ahead begin, or before a slot they may have taken: stop the
             // thread at its next row (this parse never waits for more than one of its rows,
             // should the system have left it behind), take its rows over if this parse came
@@ -157,39 +233,75 @@ class StatementParser {
                 met->Thread.join();
                 const bool tookOver = p == met->Start && TakeOver(*met, summary);
                 if (tookOver) {
-                    if (met->Result.StatementEnded) return met->Result.Stop;
+                    if (met->Result.StatementEnded) {
+                        const std::size_t stop = met->Result.Stop;
+                        EndStatement(stop > 0 && text_[stop - 1] == ';', stop == end, summary);
+                        return stop;
+                    }
                     p = met->Result.Stop;
                 }
                 ahead_ = StartReadAhead(p, summary);
                 if (tookOver) continue;
             }
 
+            const std::size_t open = p;
             std::span<double> values = NextSlotValues();
             ParsedRow row;
-            const std::size_t afterSkipped = SkipRowOfOtherDay(p, row);
-            p = afterSkipped != std::string_view::npos ? afterSkipped : ParseRow(p, values, row);
+            std::size_t afterRow = ParseEmptyRow(open, row);
+            if (afterRow == std::string_view::npos) afterRow = SkipRowOfOtherDay(open, row);
+            if (afterRow == std::string_view::npos) afterRow = ParseRow(open, values, row);
+            p = afterRow;
+            // A row is taken whole, with what follows it: "," or ";" after blanks.
+            if (!row.Malformed && textGoesOn_ && SkipSpaces(p) == end) throw NeedMoreText{open};
             ++summary.RowsRead;
+            ++statementRows_;
             const std::string_view day = DayText(row);
             listener_.OnRowRead(summary.RowsRead, row.Text, day);
             if (row.Malformed) {
                 ++summary.RowsMalformed;
                 if (summary.FirstMalformedRow == 0) summary.FirstMalformedRow = summary.RowsRead;
                 listener_.OnRowFate(summary.RowsRead, RowFate::Malformed, 0);
-                if (!row.StatementGoesOn) return p;
-                continue;  // `p` is at the next row's "("
+                if (!row.StatementGoesOn) {
+                    EndStatement(row.StatementClosed, p == end, summary);
+                    return p;
+                }
+                continue;  // `p` is at the next row's "(", or before it
             }
             const RowFate fate = Decide(values, day, summary);
-            if (fate == RowFate::Stored) Commit(row);
+            if (fate == RowFate::Stored) {
+                NoteWidth(row, summary);
+                Commit(row);
+            }
             listener_.OnRowFate(summary.RowsRead, fate, fate == RowFate::Stored ? stored_ : 0);
 
-            while (p < end && (text_[p] == ' ' || text_[p] == '\t')) ++p;
+            p = SkipSpaces(p);
             if (p < end && text_[p] == ',') {
                 ++p;
                 continue;
             }
-            if (p < end && text_[p] == ';') ++p;
+            const bool closed = p < end && text_[p] == ';';
+            if (closed) ++p;
+            EndStatement(closed, p == end, summary);
             break;
         }
+        return p;
+    }
+
+    // Counts a stored row whose number of values is not the table's.
+    void NoteWidth(const ParsedRow& row, LoadSummary& summary) const {
+        const auto count = static_cast<std::int64_t>(row.ValueCount);
+        if (count == profile_.RecordWidth) return;
+        if (summary.RowsOfOtherWidth++ == 0) {
+            summary.FirstRowOfOtherWidth = summary.RowsRead;
+            summary.FewestValuesOfOtherWidth = count;
+            summary.MostValuesOfOtherWidth = count;
+        }
+        summary.FewestValuesOfOtherWidth = std::min(summary.FewestValuesOfOtherWidth, count);
+        summary.MostValuesOfOtherWidth = std::max(summary.MostValuesOfOtherWidth, count);
+    }
+
+    std::size_t SkipSpaces(std::size_t p) const {
+        while (p < text_.size() && (text_[p] == ' ' || text_[p] == '\t')) ++p;
         return p;
     }
 
@@ -282,7 +394,7 @@ class StatementParser {
             // huge statement would otherwise hold all it counted until the parse came by.
             // (The parse then reads those pages from the file again, as it always did.)
             ahead.RowStartsBefore =
-                detail::CountRowStarts(text_, first, start, profile_.StatementPrefix, releasable_);
+                detail::CountRowStarts(text_, first, start, profile_.StatementPrefix);
             base = ahead.WantedBefore + 1 + ahead.RowStartsBefore;
         }
         ahead.Start.store(start, std::memory_order_relaxed);
@@ -292,9 +404,9 @@ class StatementParser {
             ahead.Result.Failed = true;  // this parse has already written the thread's slots
             return;
         }
-        ahead.Result = detail::ReadRowsAhead(profile_, store_, text_, start, stopAt, dayFilter_,
-                                             allDays_, base, readValues_ ? ahead.SlotsLeft : 0,
-                                             readValues_, releasable_, stop);
+        ahead.Result =
+            detail::ReadRowsAhead(profile_, store_, text_, start, stopAt, dayFilter_, allDays_,
+                                  base, readValues_ ? ahead.SlotsLeft : 0, readValues_, stop);
     }
 
     // Where the second thread starts and stops reading.
@@ -400,8 +512,12 @@ class StatementParser {
         // second thread read them).
         std::string_view previousDay;
         for (const detail::AheadRow& ahead_row : result.Rows) {
-            if (ahead_row.StartsStatement) ++summary.Statements;
+            if (ahead_row.StartsStatement) {
+                ++summary.Statements;
+                statementRows_ = 0;
+            }
             ++summary.RowsRead;
+            ++statementRows_;
             const std::string_view datePiece =
                 text_.substr(ahead_row.TextStart + ahead_row.DateOffset, ahead_row.DateLength);
             ParsedRow row;
@@ -452,15 +568,6 @@ class StatementParser {
         return stored_ + summary.RowsDropped;
     }
 
-    // The cores this process may run on.
-    static int UsableCores() {
-#if defined(__linux__)
-        cpu_set_t cores;
-        if (sched_getaffinity(0, sizeof cores, &cores) == 0) return CPU_COUNT(&cores);
-#endif
-        return static_cast<int>(std::thread::hardware_concurrency());
-    }
-
     // The values of the slot the next stored row goes to, or a scratch record once the store
     // is full (such rows are still parsed: the row filter and the day need their values).
     std::span<double> NextSlotValues() {
@@ -507,6 +614,7 @@ class StatementParser {
                 row.DatePiece = text_.substr(common.DateStart, common.DateEnd - common.DateStart);
                 row.HasDate = true;
             }
+            row.ValueCount = common.ValueCount;
             return FinishRow(rowStart, common.End, row);
         }
         const std::size_t width = values.size();
@@ -534,6 +642,7 @@ class StatementParser {
                 return ResumeAfterFault(open, valueStart, scan, row);
             }
             for (std::size_t i = column + 1; i < width; ++i) values[i] = 0.0;
+            row.ValueCount = column + 1;
             return FinishRow(rowStart, scan.At + 1, row);
         }
     }
@@ -625,6 +734,10 @@ class StatementParser {
     // full of faults still loads in linear time.
     std::size_t ResumeAfterFault(std::size_t open, std::size_t valueStart, const ValueScan& scan,
                                  ParsedRow& row) {
+        // Cut off by the end of a piece, not by the end of the text: the row goes on there.
+        if (scan.Stop == ValueStop::CutOff && scan.At == text_.size() && textGoesOn_) {
+            throw NeedMoreText{open};
+        }
         const std::size_t rowStart = open + 1;
         row.Malformed = true;
         if (scan.Stop == ValueStop::NewRow) {
@@ -633,6 +746,8 @@ class StatementParser {
         }
         const bool rowPerLine = StartsItsLine(open);
         const std::size_t lineEnd = rowPerLine ? LineEnd(scan.At) : SeparatorOrLineEnd(valueStart);
+        // The row's line, or its "),(", lies past the piece.
+        if (lineEnd == text_.size() && textGoesOn_) throw NeedMoreText{open};
         if (!rowPerLine && lineEnd < text_.size() && text_[lineEnd] == ')') {
             const std::size_t next = lineEnd + kRowSeparator.size() - 1;
             row.Text = text_.substr(rowStart, next - rowStart);  // to the "," of the "),("
@@ -644,24 +759,27 @@ class StatementParser {
         const bool lineEndsStatement =
             !scan.InQuotes && EndsWithSemicolon(text_.substr(open, lineEnd - open));
         if (rowPerLine) {
+            bool closed = true;
             const std::size_t next =
-                lineEndsStatement ? std::string_view::npos : NextRowLine(lineEnd);
+                lineEndsStatement ? std::string_view::npos : NextRowLine(open, lineEnd, closed);
             row.StatementGoesOn = next != std::string_view::npos;
+            row.StatementClosed = closed;
             return row.StatementGoesOn ? next : lineEnd;
         }
-        const std::size_t statementEnd = lineEndsStatement ? lineEnd : StatementEnd(lineEnd);
+        bool closed = true;
+        const std::size_t statementEnd =
+            lineEndsStatement ? lineEnd : StatementEnd(open, lineEnd, closed);
         const std::size_t separator = text_.substr(0, statementEnd).find(kRowSeparator, lineEnd);
         if (separator == std::string_view::npos) {
             row.StatementGoesOn = false;
+            row.StatementClosed = closed;
             return statementEnd;
         }
         return separator + kRowSeparator.size() - 1;
     }
 
     // The position of the line break that ends the line holding `p`, or the end of the text.
-    std::size_t LineEnd(std::size_t p) const {
-        return std::min(text_.find('\n', p), text_.size());
-    }
+    std::size_t LineEnd(std::size_t p) const { return std::min(text_.find('\n', p), text_.size()); }
 
     // The first "),(" from `p` on its line, or the line's end (a line break or the text's end).
     std::size_t SeparatorOrLineEnd(std::size_t p) const {
@@ -678,7 +796,7 @@ class StatementParser {
     // Whether only blanks stand between the start of its line and `p`.
     bool StartsItsLine(std::size_t p) const {
         while (p > 0 && (text_[p - 1] == ' ' || text_[p - 1] == '\t')) --p;
-        return p == 0 || text_[p - 1] == '\n';
+        return p == 0 ? textStartsLine_ : text_[p - 1] == '\n';
     }
 
     // Whether a line after a faulty row ends the statement: it ends with ";" or holds a
@@ -689,38 +807,53 @@ class StatementParser {
     }
 
     // The "(" of the first line after the line break at `lineBreak` that starts with one, or
-    // npos when the statement ends first (EndsStatement) or the text ends.
-    std::size_t NextRowLine(std::size_t lineBreak) const {
+    // npos when the statement ends first (EndsStatement), `closed` telling whether with a
+    // ";", or when the text ends (not closed). Throws NeedMoreText from the malformed row at
+    // `open` when a piece's end comes first.
+    std::size_t NextRowLine(std::size_t open, std::size_t lineBreak, bool& closed) const {
         while (lineBreak < text_.size()) {
             const std::size_t lineStart = lineBreak + 1;
             lineBreak = LineEnd(lineStart);
+            if (lineBreak == text_.size() && textGoesOn_) throw NeedMoreText{open};
             const std::string_view line = text_.substr(lineStart, lineBreak - lineStart);
             const std::size_t first = line.find_first_not_of(" \t");
             if (first != std::string_view::npos && line[first] == '(') return lineStart + first;
-            if (EndsStatement(line)) return std::string_view::npos;
+            if (EndsStatement(line)) {
+                closed = EndsWithSemicolon(line);
+                return std::string_view::npos;
+            }
         }
+        if (textGoesOn_) throw NeedMoreText{open};
+        closed = false;
         return std::string_view::npos;
     }
 
     // Where a one-line statement broken at the line break `lineBreak` ends: at the end of the
-    // first later line that ends with ";", before a line that holds a statement prefix, or at
-    // the end of the text. Remembers its last answer, which holds for every line break from
-    // the one it was asked for up to the answer.
-    std::size_t StatementEnd(std::size_t lineBreak) {
-        if (lineBreak >= statementEndFrom_ && lineBreak < statementEnd_) return statementEnd_;
-        statementEndFrom_ = lineBreak;
-        statementEnd_ = FindStatementEnd(lineBreak);
+    // first later line that ends with ";" (`closed`), before a line that holds a statement
+    // prefix, or at the end of the text. Remembers its last answer, which holds for every line
+    // break from the one it was asked for up to the answer. Throws NeedMoreText from the
+    // malformed row at `open` when a piece's end comes first.
+    std::size_t StatementEnd(std::size_t open, std::size_t lineBreak, bool& closed) {
+        if (lineBreak < statementEndFrom_ || lineBreak >= statementEnd_) {
+            statementEndFrom_ = lineBreak;
+            statementEnd_ = FindStatementEnd(lineBreak, statementEndClosed_);
+        }
+        if (statementEnd_ == text_.size() && textGoesOn_) throw NeedMoreText{open};
+        closed = statementEndClosed_;
         return statementEnd_;
     }
 
-    std::size_t FindStatementEnd(std::size_t lineBreak) const {
+    std::size_t FindStatementEnd(std::size_t lineBreak, bool& closed) const {
         while (lineBreak < text_.size()) {
             const std::size_t lineStart = lineBreak + 1;
             lineBreak = LineEnd(lineStart);
             const std::string_view line = text_.substr(lineStart, lineBreak - lineStart);
+            closed = false;
             if (line.find(profile_.StatementPrefix) != std::string_view::npos) return lineStart;
+            closed = true;
             if (EndsWithSemicolon(line)) return lineBreak;
         }
+        closed = false;
         return text_.size();
     }
 
@@ -760,35 +893,49 @@ class StatementParser {
     // Stores the row whose values are already in the next slot: gives it its timestamp.
     void Commit(const ParsedRow& row) {
         ++stored_;
-        if (!row.HasDate) {
-            store_.SetTimestamp(stored_, {});
-            return;
-        }
         char timestamp[RecordStore::kMaxTimestampLength];
-        const std::string_view dateAndTime =
-            row.DatePiece.size() < 2 ? std::string_view{} : row.DatePiece.substr(1, 19);
-        if (!dateAndTime.empty()) std::memcpy(timestamp, dateAndTime.data(), dateAndTime.size());
-        std::memcpy(timestamp + dateAndTime.size(), kUtcSuffix.data(), kUtcSuffix.size());
-        store_.SetTimestamp(stored_, {timestamp, dateAndTime.size() + kUtcSuffix.size()});
+        store_.SetTimestamp(stored_, row.HasDate ? detail::TimestampOf(row.DatePiece, timestamp)
+                                                 : std::string_view{});
+    }
+
+    // An empty row, "()" or "(" blanks ")", whose "(" is at `open`: a row without values can't
+    // be a record, so it is malformed, and the statement goes on after it as after a
+    // well-formed row. Returns where the parse goes on; npos, touching nothing, for any other
+    // row.
+    std::size_t ParseEmptyRow(std::size_t open, ParsedRow& row) const {
+        const std::size_t close = SkipBlanks(open + 1);
+        if (close == text_.size() || text_[close] != ')') return std::string_view::npos;
+        const std::size_t after = SkipSpaces(close + 1);
+        if (after == text_.size() && textGoesOn_) throw NeedMoreText{open};
+        FinishRow(open + 1, close + 1, row);
+        row.Malformed = true;
+        if (after < text_.size() && text_[after] == ',') return after + 1;
+        row.StatementGoesOn = false;
+        row.StatementClosed = after < text_.size() && text_[after] == ';';
+        return row.StatementClosed ? after + 1 : after;
     }
 
     const TelemetryProfile& profile_;
     RecordStore& store_;
     std::string_view text_;
-    const DumpText* releasable_;
+    // The text is a piece of the file that more text follows (LoadSqlDumpInPieces).
+    bool textGoesOn_ = false;
+    // The text starts a line of the file: its start, or just after a line break.
+    bool textStartsLine_ = true;
     bool allDays_;
     std::string_view dayFilter_;
     LoadListener& listener_;
     // Whether the values of rows that ScanRowShape cuts out are read (LoadOptions).
     bool readValues_;
     std::vector<double> scratch_;
-    // Gives back the text behind the parse, across all statements: each part once.
-    detail::TextReleaser releaser_;
     int usableCores_;
     int stored_ = 0;
+    // Rows read of the statement the parse is in.
+    std::int64_t statementRows_ = 0;
     // StatementEnd's last question and answer.
     std::size_t statementEndFrom_ = 0;
     std::size_t statementEnd_ = 0;
+    bool statementEndClosed_ = false;
     // No read ahead starts at a row before this (StartReadAhead).
     std::size_t noReadAheadBefore_ = 0;
     // The rows read ahead on a second thread, if any. Last, so that its thread is joined
@@ -804,10 +951,10 @@ LoadSummary LoadText(const TelemetryProfile& profile, RecordStore& store,
     LoadSummary summary;
     summary.FileRead = text->WasRead() && readError.empty();
     summary.ReadError = readError.empty() ? text->Error() : std::string(readError);
+    summary.FileChanged = text->ChangedWhileRead();
     summary.Text = std::move(text);
-    StatementParser(profile, store, summary.Text->View(), dayFilter, listener, options,
-                    options.ReleaseParsedText ? summary.Text.get() : nullptr)
-        .Run(summary);
+    StatementParser(profile, store, dayFilter, listener, options)
+        .Run(summary.Text->View(), summary);
     listener.OnLoadFinished(summary);
     return summary;
 }
@@ -833,6 +980,32 @@ LoadSummary LoadSqlDump(const TelemetryProfile& profile, RecordStore& store,
                         kTooLargeForMemory);
     }
     return LoadText(profile, store, std::move(text), dayFilter, listener, options);
+}
+
+LoadSummary LoadSqlDumpInPieces(const TelemetryProfile& profile, RecordStore& store,
+                                const std::string& path, std::string_view dayFilter,
+                                LoadListener& listener, const LoadOptions& options) {
+    return detail::LoadSqlDumpInPiecesOf(profile, store, path, dayFilter, listener, options,
+                                         detail::DumpPieceReader::kPieceBytes);
+}
+
+LoadSummary detail::LoadSqlDumpInPiecesOf(const TelemetryProfile& profile, RecordStore& store,
+                                          const std::string& path, std::string_view dayFilter,
+                                          LoadListener& listener, const LoadOptions& options,
+                                          std::size_t pieceBytes) {
+    listener.OnLoadStarted();
+    LoadSummary summary;
+    detail::DumpPieceReader reader(path, pieceBytes);
+    if (!reader.IsOpen()) {
+        summary.ReadError = reader.Error();
+        store.SetRecordCount(0);
+    } else {
+        summary.FileRead = true;
+        StatementParser(profile, store, dayFilter, listener, options).RunPieces(reader, summary);
+        summary.FileChanged = summary.FileRead && reader.ChangedSinceOpened();
+    }
+    listener.OnLoadFinished(summary);
+    return summary;
 }
 
 LoadSummary LoadSqlDumpText(const TelemetryProfile& profile, RecordStore& store,

@@ -4,17 +4,18 @@
 #include <filesystem>
 #include <system_error>
 
+#include "kelvra/quoted_name.h"
 #include "kelvra/sql_dump_loader.h"
 
 namespace kelvra::exporter {
 
 const std::string_view kUsageLine =
     "Usage: kelvra_export --profile highfreq|adcs|eps [--day DAY] [--record N]\n"
-    "                     [--output-dir DIR] FILE...\n";
+    "                     [--all-rows] [--output-dir DIR] FILE...\n";
 
 const std::string_view kHelpText =
     "Usage: kelvra_export --profile highfreq|adcs|eps [--day DAY] [--record N]\n"
-    "                     [--output-dir DIR] FILE...\n"
+    "                     [--all-rows] [--output-dir DIR] FILE...\n"
     "\n"
     "Loads each SQL dump FILE, in the order given, and writes its records as a CSV file\n"
     "beside it (the file name cut at its first \".\", then \".csv\").\n"
@@ -22,6 +23,8 @@ const std::string_view kHelpText =
     "  --profile NAME     the table the files hold: highfreq, adcs or eps (any case)\n"
     "  --day DAY          keep only the rows of DAY (YYYY-MM-DD); default: all days\n"
     "  --record N         also write the TLM report (\".tlm\") of record N, counted from 1\n"
+    "  --all-rows         export every row of the file, also past the records a viewer\n"
+    "                     holds (100000 HighFreq, 1000 ADCS or EPS)\n"
     "  --output-dir DIR   write the outputs into the folder DIR, under the same names\n"
     "  --help             show this text\n"
     "  --version          show the version\n"
@@ -30,20 +33,28 @@ const std::string_view kHelpText =
     "out and named on standard error: \"FILE: row N is malformed and was not loaded\", the\n"
     "first 10 of a file, then their count. The other rows load as usual.\n"
     "\n"
+    "Rows are also counted when they hold another number of values than the table has\n"
+    "(read by position: missing values are 0, extra ones left out), and a statement of the\n"
+    "table that ends without its \";\" is named (\"FILE ends inside a statement of the table:\n"
+    "it may be cut short\"): the file may be cut short, or still being written.\n"
+    "\n"
     "Nothing is written for a FILE that can't be read (\"FILE: not a regular file\" for a\n"
-    "FIFO or a device) or holds no INSERT statement of the table, so an earlier export\n"
-    "stays. An output is never written over an input file of the run, nor twice in a run:\n"
-    "the first FILE keeps the name, a later one is not exported. A --day that matches no\n"
-    "row writes the CSV header alone, with a warning.\n"
+    "FIFO or a device), that changed while it was read (a dump written over it meanwhile),\n"
+    "or that holds no INSERT statement of the table, so an earlier export stays. An output\n"
+    "is never written over an input file of the run, nor twice in a run: the first FILE\n"
+    "keeps the name, a later one is not exported. A --day that matches no row writes the\n"
+    "CSV header alone, with a warning.\n"
     "\n"
     "Numbers are written with the decimal separator of the locale (LC_ALL, LC_NUMERIC,\n"
     "LANG).\n"
     "\n"
     "Exit status:\n"
-    "  0  every file was written cleanly\n"
+    "  0  every file was written cleanly, every row as read\n"
     "  1  some file was not exported (or its report not written)\n"
     "  2  usage error\n"
-    "  3  every file was exported, but rows were left out as malformed\n";
+    "  3  every file was exported, but not every row as read: malformed rows, rows past\n"
+    "     the viewers' capacity (without --all-rows), a statement cut short, or rows of\n"
+    "     another number of values\n";
 
 namespace {
 
@@ -69,12 +80,12 @@ int ParseRecordNumber(const std::string& text) {
     int number = 0;
     const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), number);
     if (error == std::errc::result_out_of_range) {
-        throw UsageError("record number '" + text + "' is out of range");
+        throw UsageError("record number '" + QuotedName(text) + "' is out of range");
     }
     if (error != std::errc{} || end != text.data() + text.size()) {
-        throw UsageError("record number '" + text + "' is not a number");
+        throw UsageError("record number '" + QuotedName(text) + "' is not a number");
     }
-    if (number < 1) throw UsageError("record number '" + text + "' is not 1 or more");
+    if (number < 1) throw UsageError("record number '" + QuotedName(text) + "' is not 1 or more");
     return number;
 }
 
@@ -82,15 +93,19 @@ int ParseRecordNumber(const std::string& text) {
 void CheckTogether(const ExportOptions& options) {
     if (!options.Profile) throw UsageError("no --profile given");
     if (options.Files.empty()) throw UsageError("no FILE given");
-    if (options.Record && *options.Record > options.Profile->Capacity) {
+    if (options.Record && *options.Record > options.Profile->Capacity && !options.AllRows) {
         throw UsageError("record number " + std::to_string(*options.Record) +
                          " is beyond the store's " + std::to_string(options.Profile->Capacity) +
                          " " + std::string(options.Profile->TableName) + " records");
     }
     if (options.OutputDir) {
         std::error_code status;
+        const std::string shown = QuotedName(*options.OutputDir);
+        if (!std::filesystem::exists(*options.OutputDir, status)) {
+            throw UsageError("output folder '" + shown + "' does not exist");
+        }
         if (!std::filesystem::is_directory(*options.OutputDir, status)) {
-            throw UsageError("output folder '" + *options.OutputDir + "' is not a folder");
+            throw UsageError("output folder '" + shown + "' is not a folder");
         }
     }
 }
@@ -124,15 +139,19 @@ ExportOptions ParseExportArguments(const std::vector<std::string_view>& args) {
         } else if (name == "--profile") {
             const std::string profile = TakeValue(name, attached, args, i);
             options.Profile = FindProfile(AsciiLower(profile));
-            if (!options.Profile) throw UsageError("unknown profile '" + profile + "'");
+            if (!options.Profile) {
+                throw UsageError("unknown profile '" + QuotedName(profile) + "'");
+            }
         } else if (name == "--day") {
             options.Day = TakeValue(name, attached, args, i);
         } else if (name == "--record") {
             options.Record = ParseRecordNumber(TakeValue(name, attached, args, i));
         } else if (name == "--output-dir") {
             options.OutputDir = TakeValue(name, attached, args, i);
+        } else if (name == "--all-rows" && !attached) {
+            options.AllRows = true;
         } else {
-            throw UsageError("unknown option '" + std::string(arg) + "'");
+            throw UsageError("unknown option '" + QuotedName(arg) + "'");
         }
     }
     if (!options.Help && !options.Version) CheckTogether(options);

@@ -21,6 +21,7 @@ struct ExportOptions {
     std::string Day;                       // the day filter: kAllDays unless --day
     std::optional<int> Record;             // --record: 1 .. the profile's Capacity
     std::optional<std::string> OutputDir;  // --output-dir: an existing folder
+    bool AllRows = false;                  // --all-rows: no capacity but the file's rows
     std::vector<std::string> Files;
     bool Help = false;
     bool Version = false;
@@ -34,8 +35,8 @@ struct UsageError : std::runtime_error {
 // Reads the arguments after the program name. Options may be given as "--name value" or
 // "--name=value"; "--" ends the options. --profile takes highfreq, adcs or eps in any case.
 // --record must be a whole number from 1 to the profile's Capacity (a record beyond it can
-// never be loaded); --output-dir must name an existing folder. With --help or --version
-// nothing else is checked. Throws UsageError for anything else that is wrong.
+// never be loaded), or any record with --all-rows; --output-dir must name an existing folder. With
+// --help or --version nothing else is checked. Throws UsageError for anything else that is wrong.
 ExportOptions ParseExportArguments(const std::vector<std::string_view>& args);
 
 }  // namespace kelvra::exporter

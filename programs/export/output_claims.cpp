@@ -2,6 +2,8 @@
 
 #include <sys/stat.h>
 
+#include "kelvra/quoted_name.h"
+
 namespace kelvra::exporter {
 
 OutputClaims::OutputClaims(const std::vector<std::string>& inputs) {
@@ -15,11 +17,13 @@ std::optional<std::string> OutputClaims::Refusal(const std::string& input,
     const auto id = IdOf(output);
     if (!id) return std::nullopt;  // no file there yet
     if (const auto written = written_.find(*id); written != written_.end()) {
-        return output + " was written for " + written->second + " already in this run";
+        return QuotedName(output) + " was written for " + QuotedName(written->second) +
+               " already in this run";
     }
     if (const auto other = inputs_.find(*id); other != inputs_.end()) {
-        if (other->second == input) return output + " is the input file itself";
-        return output + " is an input file of this run (" + other->second + ")";
+        if (other->second == input) return QuotedName(output) + " is the input file itself";
+        return QuotedName(output) + " is an input file of this run (" + QuotedName(other->second) +
+               ")";
     }
     return std::nullopt;
 }

@@ -8,9 +8,11 @@
 #include <algorithm>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <random>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "csv_row_text.h"
@@ -21,6 +23,7 @@
 #include "kelvra/stored_row_texts.h"
 #include "kelvra/stored_values.h"
 #include "kelvra/telemetry_profile.h"
+#include "load_in_pieces.h"
 #include "scoped_temp_folder.h"
 
 namespace kelvra::detail {
@@ -278,15 +281,11 @@ TEST(CsvRowText, AnExportFromRowTextsIsTheExportFromValues) {
     const testing::ScopedTempFolder folder;
     std::mt19937_64 random(11);
     for (const TelemetryProfile* profile : {&HighFreqProfile(), &EpsProfile(), &AdcsProfile()}) {
-        // From a file, as kelvra_export loads it: the text is a mapping whose memory the load
-        // and the export give back as they go, and the second export reads it again.
         const std::string dumpPath = folder.File("dump.sql");
         std::ofstream(dumpPath, std::ios::binary) << RandomDump(*profile, random);
         RecordStore store(*profile);
         StoredRowTexts keeper;
-        const LoadSummary summary =
-            LoadSqlDump(*profile, store, dumpPath, kAllDays, keeper, {.ReleaseParsedText = true});
-        ASSERT_TRUE(summary.Text->IsMapped());
+        const LoadSummary summary = LoadSqlDump(*profile, store, dumpPath, kAllDays, keeper);
         ASSERT_GT(summary.RowsStored, 500) << profile->TableName;
         ASSERT_EQ(keeper.Texts().size(), static_cast<std::size_t>(summary.RowsStored));
         for (const std::string_view separator : {".", ",", "<sep>"}) {
@@ -296,19 +295,23 @@ TEST(CsvRowText, AnExportFromRowTextsIsTheExportFromValues) {
             const std::string fromValues = ReadWhole(folder.File("values.csv"));
             ASSERT_GT(fromValues.size(), 100000u);
             WriteCsvExport(*profile, store, store.RecordCount(), folder.File("texts.sql"),
-                           separator, keeper.Texts(), summary.Text.get());
+                           separator, keeper.Texts());
             ASSERT_TRUE(fromValues == ReadWhole(folder.File("texts.csv")));
         }
     }
 }
 
 // Takes each record as the load stores it: into a CSV stream, and its values as
-// ReadStoredValues reads them.
+// ReadStoredValues reads them; and each piece of the text to the stream.
 class StreamingListener : public StoredRowListener {
   public:
     StreamingListener(const TelemetryProfile& profile, const RecordStore& store,
                       CsvExportStream& csv)
         : profile_(profile), store_(store), csv_(csv) {}
+
+    void OnTextPiece(const std::shared_ptr<const DumpText>& piece) override {
+        csv_.HoldText(piece);
+    }
 
     std::vector<std::vector<double>> values;
 
@@ -336,23 +339,31 @@ TEST(CsvRowText, AStreamedExportIsTheExportFromValues) {
         StoredRowTexts keeper;
         const LoadSummary wholeLoad = LoadSqlDump(*profile, whole, dumpPath, kAllDays, keeper);
         ASSERT_GT(wholeLoad.RowsStored, 500) << profile->TableName;
-        // Windows of one slot, of fewer slots than a chunk of lines, and of more.
-        for (const int slotsHeld : {1, 3, 700, profile->Capacity}) {
+        // Windows of one slot, of fewer slots than a chunk of lines, and of more; the file read
+        // in pieces smaller than a row, of a few rows, and of the usual size.
+        for (const auto& [slotsHeld, pieceBytes] :
+             {std::pair{1, std::size_t{4096}}, std::pair{3, std::size_t{100}},
+              std::pair{700, std::size_t{1} << 20}, std::pair{profile->Capacity, std::size_t{0}}}) {
             for (const std::string_view separator : {".", ",", "<sep>"}) {
                 SCOPED_TRACE(std::string(profile->TableName) + " window " +
-                             std::to_string(slotsHeld) + " " + std::string(separator));
+                             std::to_string(slotsHeld) + " pieces " + std::to_string(pieceBytes) +
+                             " " + std::string(separator));
                 WriteCsvExport(*profile, whole, whole.RecordCount(), folder.File("values.sql"),
                                separator);
                 RecordStore window(*profile, slotsHeld);
                 std::vector<std::vector<double>> values;
                 {
-                    LoadSummary summary;  // its text outlives the stream, which reads it
                     CsvExportStream csv(*profile, window, folder.File("stream.sql"), separator);
                     StreamingListener listener(*profile, window, csv);
-                    summary =
-                        LoadSqlDump(*profile, window, dumpPath, kAllDays, listener,
-                                    {.ReleaseParsedText = true, .ValuesReadFromRowTexts = true});
+                    const LoadOptions options{.ValuesReadFromRowTexts = true};
+                    const LoadSummary summary =
+                        pieceBytes == 0
+                            ? LoadSqlDumpInPieces(*profile, window, dumpPath, kAllDays, listener,
+                                                  options)
+                            : LoadSqlDumpInPiecesOf(*profile, window, dumpPath, kAllDays, listener,
+                                                    options, pieceBytes);
                     ASSERT_EQ(summary.RowsStored, wholeLoad.RowsStored);
+                    ASSERT_EQ(summary.RowsRead, wholeLoad.RowsRead);
                     EXPECT_EQ(csv.Finish(), folder.File("stream.csv") + " has been written");
                     values = std::move(listener.values);
                 }
@@ -370,8 +381,8 @@ TEST(CsvRowText, AStreamedExportIsTheExportFromValues) {
     }
 }
 
-// A load that fails goes before the stream it fed, whose threads may still be reading the
-// rows' texts: the stream keeps the text they point into.
+// A load goes before the stream it fed, whose threads may still be reading the rows' texts:
+// the stream keeps the pieces of text they point into.
 TEST(CsvRowText, AStreamKeepsTheTextOfTheRowsItHasStillToWrite) {
     const testing::ScopedTempFolder folder;
     std::mt19937_64 random(17);
@@ -384,14 +395,12 @@ TEST(CsvRowText, AStreamKeepsTheTextOfTheRowsItHasStillToWrite) {
     WriteCsvExport(profile, whole, whole.RecordCount(), folder.File("values.sql"), ".");
 
     RecordStore window(profile, whole.RecordCount());
-    std::shared_ptr<const DumpText> text = DumpText::ReadFile(dumpPath);
-    ASSERT_TRUE(text->IsMapped());
-    CsvExportStream csv(profile, window, folder.File("stream.sql"), ".", text);
+    CsvExportStream csv(profile, window, folder.File("stream.sql"), ".");
     {
         StreamingListener listener(profile, window, csv);
-        LoadSqlDumpText(profile, window, std::move(text), kAllDays, listener,
-                        {.ReleaseParsedText = true, .ValuesReadFromRowTexts = true});
-    }  // the load's summary, and its hold on the text, are gone
+        LoadSqlDumpInPiecesOf(profile, window, dumpPath, kAllDays, listener,
+                              {.ValuesReadFromRowTexts = true}, 8192);
+    }  // the load, and its hold on the pieces, are gone
     EXPECT_EQ(csv.Finish(), folder.File("stream.csv") + " has been written");
     EXPECT_TRUE(ReadWhole(folder.File("values.csv")) == ReadWhole(folder.File("stream.csv")));
 }

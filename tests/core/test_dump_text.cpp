@@ -5,11 +5,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <functional>
 #include <future>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "kelvra/sql_dump_loader.h"
 #include "kelvra/telemetry_profile.h"
@@ -61,26 +63,24 @@ TEST(DumpTextTest, SpecialFileGivesTheLoaderItsReason) {
     EXPECT_EQ(recorder.events, (std::vector<std::string>{"started", "finished"}));
 }
 
-TEST(DumpTextTest, ReadsTheFileAsItIsAndStaysValidAfterAReleaseOfItsPages) {
+// A text of each size that the file is read in: one thread, and two halves on two threads.
+TEST(DumpTextTest, ReadsTheFileAsItIs) {
     ScopedTempFolder folder;
-    const std::size_t page = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
-    std::string bytes;
-    for (std::size_t i = 0; bytes.size() < 5 * page + 123; ++i) {
-        bytes += std::to_string(i * 7919) + (i % 13 == 0 ? "\r\n" : ",");
+    for (const std::size_t size : {std::size_t{5 * 4096 + 123}, std::size_t{(17 << 20) + 4097}}) {
+        SCOPED_TRACE(size);
+        std::string bytes;
+        for (std::size_t i = 0; bytes.size() < size; ++i) {
+            bytes += std::to_string(i * 7919) + (i % 13 == 0 ? "\r\n" : ",");
+        }
+        bytes.push_back('\0');  // any byte, a NUL included, is text
+        bytes += "end";
+        WriteFileBytes(folder.File("dump.sql"), bytes);
+
+        const auto text = DumpText::ReadFile(folder.File("dump.sql"));
+        ASSERT_TRUE(text->WasRead()) << text->Error();
+        EXPECT_FALSE(text->ChangedWhileRead());
+        EXPECT_TRUE(text->View() == bytes);
     }
-    bytes.push_back('\0');  // any byte, a NUL included, is text
-    bytes += "end";
-    WriteFileBytes(folder.File("dump.sql"), bytes);
-
-    const auto text = DumpText::ReadFile(folder.File("dump.sql"));
-    ASSERT_TRUE(text->WasRead()) << text->Error();
-    EXPECT_TRUE(text->IsMapped());
-    ASSERT_EQ(text->View(), bytes);
-
-    text->WillRead(0, bytes.size());
-    text->Release(page / 2, 3 * page + 1);  // whole pages 1 and 2
-    text->Release(4 * page, bytes.size());  // the tail
-    EXPECT_EQ(text->View(), bytes) << "released pages read again from the file";
 }
 
 TEST(DumpTextTest, EmptyAndSpecialFileSystemFilesAreRead) {
@@ -90,59 +90,92 @@ TEST(DumpTextTest, EmptyAndSpecialFileSystemFilesAreRead) {
     EXPECT_TRUE(empty->WasRead());
     EXPECT_TRUE(empty->View().empty());
 
-    // A regular file that reports the size 0 and yet holds text.
-    const auto status = DumpText::ReadFile("/proc/self/status");
-    ASSERT_TRUE(status->WasRead()) << status->Error();
-    EXPECT_FALSE(status->IsMapped());
-    EXPECT_NE(status->View().find("Name:"), std::string_view::npos);
+    // A regular file that reports the size 0 and yet holds text, more than a first read takes.
+    const auto maps = DumpText::ReadFile("/proc/self/maps");
+    ASSERT_TRUE(maps->WasRead()) << maps->Error();
+    EXPECT_NE(maps->View().find("[stack]"), std::string_view::npos);
+    EXPECT_FALSE(maps->ChangedWhileRead());
 }
 
-// Whoever keeps a text for long keeps a copy: a dump tool writing a new dump over the file
-// shortens it first, and reading a mapped text past the file's new end kills the program.
-TEST(DumpTextTest, CopyOfAMappedTextOutlivesANewFileWrittenOverIt) {
+// A dump tool writing a new dump over the file shortens it first: what was read stays.
+TEST(DumpTextTest, TextOutlivesANewFileWrittenOverIt) {
     ScopedTempFolder folder;
     const std::string path = folder.File("dump.sql");
-    // Larger than one piece of the copy, and not a whole number of pages.
     const std::string bytes =
         "INSERT INTO `EPS` VALUES " + std::string((std::size_t{9} << 20) + 4097, '7') + ";\n";
     WriteFileBytes(path, bytes);
-    const auto mapped = DumpText::ReadFile(path);
-    ASSERT_TRUE(mapped->IsMapped());
-
-    const auto copy = DumpText::CopyOf(*mapped);
-    EXPECT_FALSE(copy->IsMapped());
+    const auto text = DumpText::ReadFile(path);
     ASSERT_EQ(::truncate(path.c_str(), 0), 0);
     WriteFileBytes(path, "INSERT INTO `EPS` VALUES (1,2);\n");
-    EXPECT_TRUE(copy->View() == bytes);
+    EXPECT_TRUE(text->View() == bytes);
 }
 
-TEST(DumpTextTest, SameFileAsTellsAnUnchangedFileFromAChangedOne) {
+// The text of the `generation`th version of a file that FileRewrittenWhileRead... writes: lines
+// of 64 characters, each naming its generation, so that a read that mixes two is seen.
+std::string Version(std::size_t generation, std::size_t lines) {
+    std::string line = "generation " + std::to_string(generation) + " ";
+    line.resize(63, '.');
+    line.push_back('\n');
+    std::string text;
+    text.reserve(lines * line.size());
+    for (std::size_t i = 0; i < lines; ++i) text += line;
+    return text;
+}
+
+// Whether `text` holds nothing but whole lines of one generation: a version as the file held
+// it at some moment (a dump tool writes whole lines, and a version that is still being written
+// is a beginning of one).
+bool IsOneGeneration(std::string_view text) {
+    if (text.empty()) return true;
+    const std::string_view first = text.substr(0, 64);
+    if (text.size() % 64 != 0) return false;
+    for (std::size_t at = 0; at < text.size(); at += 64) {
+        if (text.substr(at, 64) != first) return false;
+    }
+    return true;
+}
+
+// A second thread writes new versions of the file over it (shortened, then written in pieces,
+// as `cat new > file` does) while it is read again and again. No read may crash, and a read
+// that is not told to have changed holds what the file held at one moment: never two versions.
+TEST(DumpTextTest, FileRewrittenWhileReadIsToldOrReadWhole) {
+    ScopedTempFolder folder;
+    const std::string path = folder.File("dump.sql");
+    WriteFileBytes(path, Version(0, 40000));
+    std::atomic<bool> done = false;
+    std::jthread writer([&] {
+        for (std::size_t generation = 1; !done.load(); ++generation) {
+            const std::string version = Version(generation, generation % 2 == 0 ? 40000 : 30001);
+            const int fd = ::open(path.c_str(), O_WRONLY | O_TRUNC);
+            if (fd < 0) continue;
+            for (std::size_t at = 0; at < version.size(); at += 65536) {
+                const std::size_t length = std::min<std::size_t>(65536, version.size() - at);
+                if (::write(fd, version.data() + at, length) < 0) break;
+            }
+            ::close(fd);
+        }
+    });
+    int changed = 0;
+    for (int read = 0; read < 300; ++read) {
+        const auto text = DumpText::ReadFile(path);
+        ASSERT_TRUE(text->WasRead()) << text->Error();
+        if (text->ChangedWhileRead()) {
+            ++changed;
+            continue;
+        }
+        EXPECT_TRUE(IsOneGeneration(text->View()))
+            << "a read not told to have changed mixes versions (" << text->View().size()
+            << " bytes)";
+    }
+    done = true;
+    EXPECT_GT(changed, 0) << "the writer never caught a read";
+}
+
+TEST(DumpTextTest, SameFileAsKnowsOnlyASettledUnchangedFile) {
     ScopedTempFolder folder;
     const std::string path = folder.File("dump.sql");
     WriteFileBytes(path, "INSERT INTO `EPS` VALUES (1,2);\n");
-    const auto first = DumpText::ReadFile(path);
-    const auto again = DumpText::ReadFile(path);
-    EXPECT_TRUE(first->SameFileAs(*again));
-    EXPECT_FALSE(first->SameFileAs(*DumpText::FromString(first->View())));
-
-    // Rewritten in place, to the same size: the same inode, another modification time (set
-    // apart from the first one, which a coarse file system clock might repeat).
-    WriteFileBytes(path, "INSERT INTO `EPS` VALUES (3,4);\n");
-    struct timespec times[2] = {{0, UTIME_OMIT}, {1000000000, 0}};
-    ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
-    const auto changed = DumpText::ReadFile(path);
-    EXPECT_FALSE(first->SameFileAs(*changed));
-}
-
-// A reload compares a kept copy with the file's new mapping by the file's times alone once the
-// file has settled; a file changed within the last seconds is compared byte by byte.
-TEST(DumpTextTest, CopyKnowsItsFileOnlyOnceTheFileHasSettled) {
-    ScopedTempFolder folder;
-    const std::string path = folder.File("dump.sql");
-    WriteFileBytes(path, "INSERT INTO `EPS` VALUES (1,2);\n");
-    const auto fresh = DumpText::ReadFile(path);
-    ASSERT_TRUE(fresh->IsMapped());
-    EXPECT_FALSE(DumpText::CopyOf(*fresh)->SameFileAs(*DumpText::ReadFile(path)))
+    EXPECT_FALSE(DumpText::ReadFile(path)->SameFileAs(*DumpText::ReadFile(path)))
         << "written just now: it may change again within the same tick of its clock";
     // A modification time later than the change time, as on FAT, where the change time is
     // the creation time: the later of the two counts.
@@ -154,22 +187,20 @@ TEST(DumpTextTest, CopyKnowsItsFileOnlyOnceTheFileHasSettled) {
     ASSERT_EQ(::utimensat(AT_FDCWD, later.c_str(), inAnHour, 0), 0);
 
     std::this_thread::sleep_for(std::chrono::milliseconds(DumpText::kSettledSeconds * 1000 + 1200));
-    EXPECT_FALSE(
-        DumpText::CopyOf(*DumpText::ReadFile(later))->SameFileAs(*DumpText::ReadFile(later)));
+    EXPECT_FALSE(DumpText::ReadFile(later)->SameFileAs(*DumpText::ReadFile(later)));
     const auto settled = DumpText::ReadFile(path);
-    const auto copy = DumpText::CopyOf(*settled);
-    EXPECT_FALSE(copy->IsMapped());
-    EXPECT_TRUE(copy->SameFileAs(*DumpText::ReadFile(path)));
-    EXPECT_TRUE(DumpText::ReadFile(path)->SameFileAs(*copy));
+    EXPECT_TRUE(settled->SameFileAs(*DumpText::ReadFile(path)));
+    EXPECT_FALSE(settled->SameFileAs(*DumpText::FromString(settled->View())));
 
-    // Rewritten in place to the same size, then given its old modification time back.
+    // Rewritten in place to the same size, then given its old modification time back: the
+    // change time tells.
     struct stat before {};
     ASSERT_EQ(::stat(path.c_str(), &before), 0);
     WriteFileBytes(path, "INSERT INTO `EPS` VALUES (3,4);\n");
     const struct timespec times[2] = {before.st_atim, before.st_mtim};
     ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
-    EXPECT_FALSE(copy->SameFileAs(*DumpText::ReadFile(path)));
-    EXPECT_EQ(copy->View(), "INSERT INTO `EPS` VALUES (1,2);\n");
+    EXPECT_FALSE(settled->SameFileAs(*DumpText::ReadFile(path)));
+    EXPECT_EQ(settled->View(), "INSERT INTO `EPS` VALUES (1,2);\n");
 }
 
 TEST(DumpTextTest, MissingFileSaysWhy) {

@@ -274,7 +274,7 @@ void WindowLoadTest::malformedRowIsNotedAndListedAsRead() {
 }
 
 // A dump tool writing a new dump over the file shortens it first; the Dump list, which keeps
-// the file's text for the session, then read past the file's new end and the window died.
+// the file's text for the session, must not read the file again.
 void WindowLoadTest::dumpListSurvivesANewDumpWrittenOverItsFile() {
     ViewerHarness viewer(kelvra::EpsProfile());
     QVERIFY(viewer.Show());
@@ -282,8 +282,6 @@ void WindowLoadTest::dumpListSurvivesANewDumpWrittenOverItsFile() {
     const kelvra::LoadSummary first = viewer.LoadRecords(400, QStringLiteral("pass.sql"));
     QCOMPARE(first.RowsStored, 400);
     const QString lastLine = viewer.Window().DumpLines().LineText(399);
-    // The list swaps the file's mapping for a copy of its own soon after the load.
-    QTRY_VERIFY(viewer.Window().DumpLines().KeepsOnlyCopies());
 
     viewer.WriteFile(QStringLiteral("pass.sql"), QByteArray("-- being written\n"));
     auto* list = viewer.Find<QListView>(QStringLiteral("List1"));

@@ -5,7 +5,6 @@
 #include <string>
 #include <string_view>
 
-#include "kelvra/dump_text.h"
 #include "kelvra/record_store.h"
 #include "kelvra/telemetry_profile.h"
 
@@ -30,15 +29,12 @@ std::string CsvNumberText(double value, std::string_view decimalSeparator);
 // reported it (LoadListener::OnRowRead; slot k at index k - 1), or an empty text where it is
 // not known; its row texts must stay valid until the call returns. A number that the dump
 // wrote just as the export writes it is then copied from that text, which is faster than
-// formatting it; the file is the same either way. `rowTextSource`, when given, is the text the
-// row texts point into (the load summary's Text): the memory of the rows written is then given
-// back as the export goes on (DumpText::Release), so that their text is not held all at once.
+// formatting it; the file is the same either way.
 // Returns the status text: kNoInputFile for an empty input path (nothing written), the path
 // followed by kHasBeenWritten, or WriteFailedStatus(path, reason) when it couldn't be written.
 std::string WriteCsvExport(const TelemetryProfile& profile, const RecordStore& store,
                            int recordCount, std::string_view inputPath,
                            std::string_view decimalSeparator,
-                           std::span<const std::string_view> rowTexts = {},
-                           const DumpText* rowTextSource = nullptr);
+                           std::span<const std::string_view> rowTexts = {});
 
 }  // namespace kelvra

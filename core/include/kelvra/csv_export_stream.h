@@ -6,11 +6,13 @@
 
 #include <condition_variable>
 #include <cstddef>
+#include <deque>
 #include <memory>
 #include <mutex>
 #include <string>
 #include <string_view>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "kelvra/dump_text.h"
@@ -23,7 +25,6 @@ namespace kelvra {
 
 namespace detail {
 class CsvLineFormatter;
-class TextReleaser;
 }  // namespace detail
 
 // A window of the store (RecordStore(profile, slotsHeld)) that suits a CSV stream: small
@@ -35,26 +36,27 @@ class CsvExportStream {
     // Begins ExportFilePath(inputPath, ".csv") (a temporary file beside it) with its header
     // line, and starts the threads that write the lines; without threads to be had, Add and
     // Finish write them. `profile` and `store`, the store the load writes, must outlive the
-    // stream. `inputPath` must not be empty. `rowTextSource`, when given, is the text the row
-    // texts handed to Add point into (the load's): the stream keeps it as long as it reads
-    // it, and gives back the memory of the rows whose lines are written (DumpText::Release),
-    // so that a dump of any size is exported in bounded memory.
+    // stream. `inputPath` must not be empty.
     CsvExportStream(const TelemetryProfile& profile, const RecordStore& store,
-                    std::string_view inputPath, std::string_view decimalSeparator,
-                    std::shared_ptr<const DumpText> rowTextSource = nullptr);
+                    std::string_view inputPath, std::string_view decimalSeparator);
     // Without a successful Finish, the file at the path stays as it was (a load that failed).
     ~CsvExportStream();
     CsvExportStream(const CsvExportStream&) = delete;
     CsvExportStream& operator=(const CsvExportStream&) = delete;
 
+    // The row texts of the slots added from now on point into `text` (a piece of a load in
+    // pieces: LoadListener::OnTextPiece): the stream keeps it until their lines are written,
+    // and no longer, so that a dump of any size is exported in bounded memory.
+    void HoldText(std::shared_ptr<const DumpText> text);
+
     // The load has stored slot `slot`: 1 for the first call, then one more each time (other
     // calls are ignored). Its row text `rowText`, as the loader reported it (empty when not
     // known), must stay valid until Finish returns, or without Finish until the stream is gone
-    // (its threads may still be reading it then), which a `rowTextSource` they point into
-    // sees to; the line takes its numbers from it as
-    // WriteCsvExport does, and the values the load may have left out of the store
-    // (LoadOptions::ValuesReadFromRowTexts). Returns once the line of slot `slot` + 1 -
-    // SlotsHeld() is formatted, so that the load may write slot `slot` + 1 of a window.
+    // (its threads may still be reading it then), which a text held for it (HoldText) sees
+    // to; the line takes its numbers from it as WriteCsvExport does, and the values the load
+    // may have left out of the store (LoadOptions::ValuesReadFromRowTexts). Returns once the
+    // line of slot `slot` + 1 - SlotsHeld() is formatted, so that the load may write slot
+    // `slot` + 1 of a window.
     void Add(int slot, std::string_view rowText);
 
     // Writes the lines of the slots not yet written and replaces the file atomically. Returns
@@ -74,16 +76,10 @@ class CsvExportStream {
     bool CanWrite() const;
     void FormatChunk(std::unique_lock<std::mutex>& lock);
     void WriteChunk(std::unique_lock<std::mutex>& lock);
-    // Where the row text of `slot` ends in rowTextSource_; 0 when not known.
-    std::size_t TextEndOf(int slot) const;
     Chunk& ChunkOf(int index) const;
 
     std::string path_;
     TextFileWriter writer_;
-    std::shared_ptr<const DumpText> rowTextSource_;
-    // Gives rowTextSource_ back behind the chunks written (nothing without one); used by
-    // whoever writes a chunk.
-    std::unique_ptr<detail::TextReleaser> textReleaser_;
     std::unique_ptr<detail::CsvLineFormatter> lines_;
     int slotsHeld_;
     int chunkSlots_;  // slots a chunk holds, at most
@@ -114,6 +110,9 @@ class CsvExportStream {
     bool writerBusy_ = false;   // a thread is writing a chunk
     bool writeFailed_ = false;  // a write failed: the chunks after it are not formatted
     std::vector<char*> freeBuffers_;
+    // The texts the row texts point into (HoldText), each with the first slot whose row text
+    // is in it, in order; a text goes once the lines of every slot before the next are written.
+    std::deque<std::pair<int, std::shared_ptr<const DumpText>>> heldTexts_;
     std::vector<std::unique_ptr<Chunk>> chunks_;  // by chunk % chunks_.size(): taken, not written
 
     // Last, so that they are joined before anything they use goes.

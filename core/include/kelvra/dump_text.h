@@ -1,5 +1,5 @@
-// The whole text of one dump file, kept alive by whoever still needs the row texts that point
-// into it.
+// The whole text of one dump file, in memory of its own, kept alive by whoever still needs the
+// row texts that point into it.
 #pragma once
 
 #include <cstddef>
@@ -20,66 +20,53 @@ inline constexpr std::string_view kNotARegularFile = "not a regular file";
 
 class DumpText {
   public:
-    // Reads the whole file: a regular file is mapped into memory, read-only (its pages are
-    // the system's file cache, which the system can drop and read again), or read into
-    // memory where it can't be mapped. Anything but a regular file is refused without being
-    // read, and without waiting for a writer: the error is then kNotARegularFile. On any
-    // failure the text is empty and Error() tells why. Throws std::bad_alloc only when a
-    // file that can't be mapped is too large to be read into memory.
+    // Reads the whole file into memory of its own, so that nothing another program does to
+    // the file later (shortening it, writing a new dump over it) can change or take away what
+    // was read. Anything but a regular file is refused without being read, and without
+    // waiting for a writer: the error is then kNotARegularFile. On any failure the text is
+    // empty and Error() tells why. Throws std::bad_alloc when the file is too large to be
+    // held in memory.
     //
-    // A mapped text reflects the file: a program that shortens the file while the text is
-    // still in use makes reading past the new end fail (SIGBUS).
+    // A file that changed while it was read (its size, modification or change time moved on,
+    // it ended before its size, or its path names another file afterwards) is read all the
+    // same: ChangedWhileRead() says so.
     static std::shared_ptr<const DumpText> ReadFile(const std::string& path);
-    // Wraps text that is already in memory (tests, fuzzing).
+    // Copies text that is already in memory (tests, fuzzing).
     static std::shared_ptr<const DumpText> FromString(std::string_view text);
-    // A copy of `text` in memory of its own, for whoever keeps it for long: a file written
-    // over afterwards changes nothing in it. The pages of a mapped `text` are given back
-    // (Release) as they are copied, so that the copy never holds the file twice in memory;
-    // `text` stays valid all the same. The copy of a mapped file that had not changed for
-    // kSettledSeconds, and did not change while it was copied, still knows the file (see
-    // SameFileAs). Throws std::bad_alloc when there is no room.
-    static std::shared_ptr<const DumpText> CopyOf(const DumpText& text);
+    // Takes the first `size` bytes of `bytes` as the text; `bytes` must hold size + 1 of them.
+    static std::shared_ptr<const DumpText> FromBuffer(LargeBuffer<char> bytes, std::size_t size);
 
     // How long a file must have stood unchanged (its modification and change times both that
-    // old) before its copy counts as the file. File systems keep times as coarse as 2 seconds
-    // (FAT): a file changed more recently may change again without any of its times moving on.
+    // old) before its text counts as the file for SameFileAs. File systems keep times as
+    // coarse as 2 seconds (FAT): a file changed more recently may change again without any of
+    // its times moving on.
     static constexpr int kSettledSeconds = 3;
 
     DumpText() = default;
     DumpText(const DumpText&) = delete;
     DumpText& operator=(const DumpText&) = delete;
-    ~DumpText();
 
     std::string_view View() const { return {data_, size_}; }
     bool WasRead() const { return error_.empty(); }
     // Why the file could not be read; empty when it was.
     const std::string& Error() const { return error_; }
-    // Whether the text is a mapping of the file rather than a copy in memory.
-    bool IsMapped() const { return mapping_ != nullptr; }
-    // Whether both texts hold the bytes of one file as it stands: each is a mapping of the
-    // file or a copy that knows it (CopyOf), and the file has the same device, inode, size,
-    // modification time and change time for both. Then they hold the same bytes, which need
-    // no comparing. False for a text read into memory, and for a copy that doesn't know its
-    // file. The change time can't be set back by a program, so a file written anew and then
-    // given its old modification time is told apart.
+    // Whether the file changed while it was read: the text may then hold parts of two
+    // versions of it, or end early.
+    bool ChangedWhileRead() const { return changed_; }
+    // Whether both texts hold the bytes of one file as it stands: each was read from a file
+    // that had stood unchanged for kSettledSeconds and did not change while it was read, and
+    // the file had the same device, inode, size, modification time and change time for both.
+    // Then they hold the same bytes, which need no comparing. False for text from memory. The
+    // change time can't be set back by a program, so a file written anew and then given its
+    // old modification time is told apart.
     bool SameFileAs(const DumpText& other) const;
-
-    // Hint: the bytes [begin, end) are about to be read. A mapped text has their pages mapped
-    // at once rather than one fault at a time. Does nothing for a text in memory.
-    void WillRead(std::size_t begin, std::size_t end) const;
-    // Gives back the memory of the whole pages inside [begin, end) of a mapped text. The text
-    // stays valid: touching those bytes again reads them from the file again. Does nothing
-    // for a text in memory.
-    void Release(std::size_t begin, std::size_t end) const;
 
   private:
     const char* data_ = nullptr;
     std::size_t size_ = 0;
-    LargeBuffer<char> bytes_;  // the text when it is held in memory
-    void* mapping_ = nullptr;  // the text when it is a mapping of the file
-    std::size_t mappedBytes_ = 0;
-    std::string path_;  // the mapped file's path, for CopyOf to see whether it changed
-    // The file the text holds, for SameFileAs: set for a mapping and a copy that knows it.
+    LargeBuffer<char> bytes_;
+    // The file the text holds, for SameFileAs: set for a settled file that did not change
+    // while it was read.
     struct FileIdentity {
         std::uint64_t Device = 0;
         std::uint64_t Inode = 0;
@@ -92,6 +79,7 @@ class DumpText {
     };
     static FileIdentity IdentityOf(const struct ::stat& info);
     std::optional<FileIdentity> identity_;
+    bool changed_ = false;
     std::string error_;
 };
 

@@ -34,6 +34,9 @@ class RecordStore {
     // timestamp. A load writes such a store slot after slot; what it guarantees is said at
     // LoadSqlDump.
     RecordStore(const TelemetryProfile& profile, int slotsHeld);
+    // A window as above with a Capacity of its own, for a reader that takes every row of a
+    // dump however many the viewers could hold.
+    RecordStore(const TelemetryProfile& profile, int slotsHeld, int capacity);
 
     int Capacity() const { return capacity_; }
     // The slots that have memory of their own: Capacity(), but for a window.

@@ -28,8 +28,24 @@ struct LoadSummary {
     std::int64_t RowsDropped = 0;        // rows that would have been stored past Capacity
     std::int64_t RowsMalformed = 0;      // rows reported but not stored because malformed
     std::int64_t FirstMalformedRow = 0;  // row number of the first of them; 0 when none
+    // Rows stored whose number of values is not the profile's RecordWidth (read by position:
+    // values the row does not reach are 0, values past RecordWidth are left out), the row
+    // number of the first, and the fewest and most values such a row held.
+    std::int64_t RowsOfOtherWidth = 0;
+    std::int64_t FirstRowOfOtherWidth = 0;
+    std::int64_t FewestValuesOfOtherWidth = 0;
+    std::int64_t MostValuesOfOtherWidth = 0;
+    // Statements of the table that end without their ";": at the end of the file, or where
+    // something else than a row follows a row (the next statement, a comment). The file may
+    // have been cut short, or still be being written. The row number of the last row read
+    // before the first such end.
+    std::int64_t StatementsCutShort = 0;
+    std::int64_t LastRowBeforeCutShort = 0;
+    // The file changed while it was read (DumpText::ChangedWhileRead): what was read is loaded.
+    bool FileChanged = false;
     // The file's text. The row texts and day texts handed to OnRowRead point into it: keep
-    // this pointer to keep them valid after OnLoadFinished returns.
+    // this pointer to keep them valid after OnLoadFinished returns. Null for a load in pieces
+    // (LoadSqlDumpInPieces).
     std::shared_ptr<const DumpText> Text;
 };
 
@@ -49,10 +65,14 @@ class LoadListener {
   public:
     virtual ~LoadListener() = default;
     virtual void OnLoadStarted() {}
+    // A load in pieces (LoadSqlDumpInPieces) only: the row texts and day texts of the rows
+    // reported from now on point into `piece`, which stays valid as long as it is kept.
+    virtual void OnTextPiece(const std::shared_ptr<const DumpText>& piece) { (void)piece; }
     // rowNumber counts from 1 over all statements of the file. rowText is the row's text
     // between its "(" and ")" followed by the ")" and the "," or ";" after it; dayText the
     // 10 characters of its date (YYYY-MM-DD). Both point into the file's text and are valid
-    // until OnLoadFinished returns, or as long as the summary's Text is kept.
+    // until OnLoadFinished returns, or as long as the summary's Text is kept; in a load in
+    // pieces, as long as the piece they point into is kept (OnTextPiece).
     virtual void OnRowRead(std::int64_t rowNumber, std::string_view rowText,
                            std::string_view dayText) = 0;
     // Right after OnRowRead of the same row: what became of it, and the slot (1-based) it was
@@ -67,11 +87,6 @@ class LoadListener {
 
 // How a load may treat the file's text.
 struct LoadOptions {
-    // The caller keeps no row text once the load is done (a batch export): the memory of the
-    // part of the file already parsed is given back to the system as the load goes on, so
-    // that a file of any size loads in bounded memory. Row texts stay valid all the same (they
-    // are read from the file again when touched), but each touch costs a read.
-    bool ReleaseParsedText = false;
     // The caller reads the values of the stored rows from their row texts (ReadStoredValues in
     // stored_values.h) rather than from the store, as a streaming export does: a row that can
     // be cut out without reading its values (each value a quoted text or a run without blanks,
@@ -96,9 +111,13 @@ struct LoadOptions {
 //    the line after the start of the value that went wrong. Without such a next row the
 //    statement ends. Quoted texts may hold any character but a line break (\x and '' are
 //    escapes), so "),(", "(" or "," inside them cut nothing;
-//  - a stored slot is written whole: values the row doesn't reach become 0.
+//  - an empty row, "()" or "(" blanks ")", is malformed;
+//  - a stored slot is written whole: values the row doesn't reach become 0, values past
+//    RecordWidth are left out; such rows are counted (RowsOfOtherWidth);
+//  - a statement that ends without its ";" is counted (StatementsCutShort).
 // Sets the store's RecordCount to the number of records stored (0 when the file can't be
-// read or holds no statement). Never throws for bad input and never stops early. Memory that
+// read or holds no statement). A file that changes while it is read is loaded as read, and
+// the summary says so (FileChanged). Never throws for bad input and never stops early. Memory that
 // runs out (a file too large to be held, or a listener whose copies fill the memory) throws
 // nothing either: the summary then says FileRead false and ReadError kTooLargeForMemory, and
 // OnLoadStarted and OnLoadFinished are reported as always.
@@ -115,6 +134,14 @@ LoadSummary LoadSqlDump(const TelemetryProfile& profile, RecordStore& store,
 LoadSummary LoadSqlDump(const TelemetryProfile& profile, RecordStore& store,
                         const std::string& path, std::string_view dayFilter, LoadListener& listener,
                         const LoadOptions& options);
+
+// The same, reading the file in pieces (a few megabytes each) rather than whole, so that a file
+// of any size loads in bounded memory, as long as the caller lets go of the pieces it no longer
+// needs (OnTextPiece). The summary holds no Text. Loads the same records, reports the same
+// rows and says the same as LoadSqlDump.
+LoadSummary LoadSqlDumpInPieces(const TelemetryProfile& profile, RecordStore& store,
+                                const std::string& path, std::string_view dayFilter,
+                                LoadListener& listener, const LoadOptions& options = {});
 
 // The same, on text already in memory.
 LoadSummary LoadSqlDumpText(const TelemetryProfile& profile, RecordStore& store,

@@ -1,0 +1,52 @@
+// Reading a dump file in pieces, for a load that never holds the whole file: each piece is the
+// text a parse kept of the piece before, followed by the file's next bytes. Internal to the
+// loader.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "dump_file.h"
+#include "kelvra/dump_text.h"
+
+namespace kelvra::detail {
+
+class DumpPieceReader {
+  public:
+    // Bytes read from the file for each piece: large enough that a piece costs little beside
+    // its parse, small enough to stay near the processor.
+    static constexpr std::size_t kPieceBytes = std::size_t{4} << 20;
+
+    // Opens `path` (see DumpFile). `pieceBytes` is for the tests.
+    explicit DumpPieceReader(const std::string& path, std::size_t pieceBytes = kPieceBytes);
+
+    bool IsOpen() const { return file_.IsOpen(); }
+    const std::string& Error() const { return file_.Error(); }
+
+    // The next piece: the bytes of the piece returned last from `keepFrom` on (none for the
+    // first piece, or with `keepFrom` at its end), then up to pieceBytes further bytes of the
+    // file. Throws std::bad_alloc when there is no memory for it, std::system_error when the
+    // file can't be read.
+    std::shared_ptr<const DumpText> Next(std::size_t keepFrom);
+
+    // Whether the piece returned last ends where the file ends.
+    bool AtEnd() const { return atEnd_; }
+    // Whether the piece returned last starts a line: it starts the file, or the byte before
+    // it is a line break.
+    bool StartsLine() const { return startsLine_; }
+    // Whether the file changed since it was opened (DumpFile::ChangedSinceOpened), once every
+    // piece is read.
+    bool ChangedSinceOpened() const { return file_.ChangedSinceOpened(offset_); }
+
+  private:
+    DumpFile file_;
+    std::size_t pieceBytes_;
+    std::shared_ptr<const DumpText> last_;
+    std::uint64_t offset_ = 0;  // where the next bytes of the file are read from
+    bool atEnd_ = false;
+    bool startsLine_ = true;
+};
+
+}  // namespace kelvra::detail
