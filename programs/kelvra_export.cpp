@@ -3,6 +3,7 @@
 
 #include <cerrno>
 #include <clocale>
+#include <csignal>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -27,6 +28,7 @@
 #include "kelvra/stored_row_texts.h"
 #include "kelvra/stored_values.h"
 #include "kelvra/telemetry_profile.h"
+#include "kelvra/text_file_writer.h"
 #include "kelvra/tlm_report.h"
 #include "kelvra/value_text.h"
 
@@ -277,6 +279,14 @@ class FileExporter {
     std::string separator_;
 };
 
+// Ends the program as the signal would, without the named temporary files of the exports under
+// way (on file systems where a file being written can't go without a name).
+extern "C" void EndOnSignal(int signalNumber) {
+    kelvra::RemoveUnfinishedFiles();
+    std::signal(signalNumber, SIG_DFL);
+    std::raise(signalNumber);
+}
+
 // Prints a text that is the whole answer of the run (--help, --version).
 int PrintAnswer(std::string_view text) {
     std::cout << text;
@@ -299,6 +309,7 @@ int main(int argc, char** argv) {
     if (options.Help) return PrintAnswer(kelvra::exporter::kHelpText);
     if (options.Version) return PrintAnswer("kelvra_export " KELVRA_VERSION "\n");
 
+    for (const int signalNumber : {SIGINT, SIGTERM, SIGHUP}) std::signal(signalNumber, EndOnSignal);
     const std::string separator = LocaleDecimalSeparator();
     // One store for all files: each load rewrites it from slot 1 and sets its record count. It
     // holds a window of the records only, each written out as soon as it is stored; with

@@ -2,6 +2,8 @@
 
 #include <QStringList>
 
+#include "kelvra/load_notes.h"
+
 namespace kelvra {
 namespace {
 
@@ -20,6 +22,10 @@ QString MalformedNote(const LoadSummary& summary) {
     return QStringLiteral("%1 malformed rows were not loaded, the first is row %2")
         .arg(summary.RowsMalformed)
         .arg(summary.FirstMalformedRow);
+}
+
+QString OtherWidth(const LoadSummary& summary, const TelemetryProfile& profile) {
+    return QString::fromStdString(OtherWidthNote(summary, profile));
 }
 
 QString CapacityNote(const LoadSummary& summary, int capacity) {
@@ -59,6 +65,11 @@ QString LoadStatusText(const QString& path, const LoadSummary& summary,
         if (reason == QLatin1String(kNotRegularFile)) return path + QStringLiteral(": ") + reason;
         return path + QStringLiteral(" could not be read: ") + reason;
     }
+    // What was read may hold parts of two versions of the file, or end early: that comes
+    // first, whatever else the load found.
+    if (summary.FileChanged) {
+        return path + QStringLiteral(" changed while it was read; what was read is shown");
+    }
     const QString table = FromView(profile.TableName);
     if (summary.RowsRead == 0) {
         return path + QStringLiteral(" holds no rows of the %1 table").arg(table);
@@ -80,7 +91,14 @@ QString LoadStatusText(const QString& path, const LoadSummary& summary,
                    .arg(table) +
                (reasons.isEmpty() ? QString() : QStringLiteral(" (%1)").arg(reasons));
     }
-    return WithNotes(path, {malformed, CapacityNote(summary, profile.Capacity)});
+    const QString head = summary.StatementsCutShort > 0
+                             ? QString::fromStdString(CutShortText(path.toStdString()))
+                             : path;
+    const QStringList notes = {malformed, CapacityNote(summary, profile.Capacity),
+                               OtherWidth(summary, profile)};
+    if (head == path) return WithNotes(path, notes);
+    const QString joined = JoinNotes(notes);
+    return joined.isEmpty() ? head : head + QStringLiteral("; ") + joined;
 }
 
 }  // namespace kelvra

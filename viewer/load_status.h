@@ -16,9 +16,13 @@ namespace kelvra {
 //  - a one-day load that stored nothing: "<path> holds no rows of <day>";
 //  - an all-days load whose rows were all left out: "<path>: none of its <n> rows of the
 //    <table> table can be shown", with the reasons;
+//  - a file that changed while it was read: "<path> changed while it was read; what was read
+//    is shown";
 //  - otherwise the bare path, followed by ": " and the notes when rows were malformed (how
-//    many, and the first one's row number) or past the store's capacity (how many of how many
-//    were kept), separated by "; ".
+//    many, and the first one's row number), past the store's capacity (how many of how many
+//    were kept) or of another number of values than the table's (OtherWidthNote), separated
+//    by "; "; for a load that met a statement cut short, "<path> ends inside a statement of
+//    the table: it may be cut short" in place of the path, the notes after "; ".
 QString LoadStatusText(const QString& path, const LoadSummary& summary,
                        const TelemetryProfile& profile, const QString& dayFilter);
 

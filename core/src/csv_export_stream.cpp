@@ -79,7 +79,14 @@ CsvExportStream::~CsvExportStream() {
 
 void CsvExportStream::HoldText(std::shared_ptr<const DumpText> text) {
     if (!writing_ || text == nullptr) return;
+    std::shared_ptr<const DumpText> unused;  // let go outside the lock
     const std::lock_guard lock(mutex_);
+    // A text that no slot was added from since it came (rows not stored: another day, past
+    // the capacity) is read by none.
+    if (!heldTexts_.empty() && heldTexts_.back().first == added_ + 1) {
+        unused = std::exchange(heldTexts_.back().second, std::move(text));
+        return;
+    }
     heldTexts_.emplace_back(added_ + 1, std::move(text));
 }
 

@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """End-to-end tests of kelvra_export, one group of behaviours per CTest test.
 
-Usage: cli_test.py --exporter PATH --fixtures DIR --samples DIR GROUP
+Usage: cli_test.py --exporter PATH --fixtures DIR --samples DIR [--sanitized] GROUP
 
 Every group works on copies of its input in a fresh temporary folder, because the exporter
 writes its files beside the input.
@@ -11,10 +11,12 @@ import argparse
 import os
 import pathlib
 import re
+import resource
 import shutil
 import subprocess
 import sys
 import tempfile
+import threading
 
 EPS_NAMES = [
     "Sys_ID", "RT_Packet_ID", "DATE", "user", "OBC", "vboost_PV1", "vboost_PV2", "vboost_PV3",
@@ -357,15 +359,22 @@ def test_odd_inputs(ws):
     check(f"{held_back}: warning: no row was loaded" in result.stderr, "and warns")
     check(csv_lines(ws.folder / "held_back.csv") == [EPS_HEADER], "header-only CSV")
 
-    # More rows than the EPS store holds (1000): the rest is left out, with a warning.
+    # More rows than the EPS store holds (1000): the rest is left out, with a warning and
+    # status 3; --all-rows exports them all.
     rows = ",".join(f"({i},1,'2017-08-30 00:00:00','ops',1" + ",7" * 31 + ")"
                     for i in range(1, 1006))
     dump = ws.write("full.sql", f"INSERT INTO `EPS` VALUES {rows};\n".encode())
     result = ws.run("--profile", "eps", dump)
-    check(result.returncode == 0, "a full store is not a failure")
+    check(result.returncode == 3, "rows left out past the capacity: status 3")
     check("warning: 5 rows" in result.stderr, "the rows left out are counted on stderr")
     lines = csv_lines(ws.folder / "full.csv")
     check(len(lines) == 1001 and lines[-1].startswith("1000;"), "the first 1000 rows are exported")
+    result = ws.run("--profile", "eps", "--all-rows", "--record", "1005", dump)
+    check(result.returncode == 0, "--all-rows: every row exported, status 0")
+    check(result.stderr == "", "--all-rows: no warning")
+    lines = csv_lines(ws.folder / "full.csv")
+    check(len(lines) == 1006 and lines[-1].startswith("1005;"), "--all-rows exports 1005 rows")
+    check((ws.folder / "full.tlm").exists(), "--all-rows: a record past 1000 has its report")
 
 
 def test_usage(ws):
@@ -401,6 +410,12 @@ def test_usage(ws):
     check("'xyz'" in ws.run("--profile", "xyz", dump).stderr, "the unknown profile is named")
     check("'0'" in ws.run("--profile", "eps", "--record", "0", dump).stderr,
           "the bad record number is named")
+    check(f"'{ws.folder / 'no'}' does not exist" in
+          ws.run("--profile", "eps", "--output-dir", ws.folder / "no", dump).stderr,
+          "a missing output folder does not exist")
+    check(f"'{dump}' is not a folder" in
+          ws.run("--profile", "eps", "--output-dir", dump, dump).stderr,
+          "a file as output folder is not a folder")
     check(not (ws.folder / "eps_small.csv").exists(), "no usage error wrote a file")
 
     for profile in ["EPS", "Eps", "eps"]:
@@ -409,7 +424,8 @@ def test_usage(ws):
 
     result = ws.run("--help")
     check(result.returncode == 0 and "Usage: kelvra_export" in result.stdout, "--help")
-    for option in ["--record", "--day", "--output-dir", "--version", "Exit status"]:
+    for option in ["--record", "--day", "--output-dir", "--all-rows", "--version",
+                   "Exit status", "cut short"]:
         check(option in result.stdout, f"--help tells of {option}")
     result = ws.run("--version")
     check(result.returncode == 0 and result.stdout.startswith("kelvra_export 1."), "--version")
@@ -430,13 +446,22 @@ def test_standard_output(ws):
         check("cannot write to standard output" in result.stderr, f"{what}: says why")
 
 
-def eps_dump(row_ids, malformed=(), day="2017-08-30"):
-    """An EPS statement of the rows row_ids, one line; the rows in malformed get a stray quote."""
-    rows = []
-    for i in row_ids:
-        values = f"{i},1,'{day} 00:00:{i % 60:02}','ops',1," + ("7'5" if i in malformed else "7.5")
-        rows.append(f"({values}" + ",7" * 30 + ")")
-    return f"INSERT INTO `EPS` VALUES {','.join(rows)};\n".encode()
+def eps_row(i, day="2017-08-30", malformed=False, values=36):
+    """An EPS row of `values` values; a malformed one has a stray quote in value 5."""
+    row = f"({i},1,'{day} 00:00:{i % 60:02}','ops',1," + ("7'5" if malformed else "7.5")
+    return row + ",7" * (values - 6) + ")"
+
+
+def eps_dump(row_ids, malformed=(), day="2017-08-30", widths=None, end=";\n"):
+    """An EPS statement of the rows row_ids, one line; the rows in malformed get a stray quote,
+    those in widths the number of values it gives; `end` follows the last row."""
+    rows = [eps_row(i, day, i in malformed, (widths or {}).get(i, 36)) for i in row_ids]
+    return f"INSERT INTO `EPS` VALUES {','.join(rows)}{end}".encode()
+
+
+def eps_row_per_line(row_ids, end=";\n"):
+    """An EPS statement of the rows row_ids, a row per line, as dump tools write it."""
+    return ("INSERT INTO `EPS` VALUES\n" + ",\n".join(eps_row(i) for i in row_ids) + end).encode()
 
 
 def eps_csv_ids(path):
@@ -511,11 +536,48 @@ EXIT_STATUS_CASES = [
      {"eps.sql": eps_dump([1])},
      ["--profile", "eps", "--record", "0", "{eps.sql}"], 2, ["Usage: kelvra_export"],
      {"eps.csv": None}),
+    ("rows past the capacity",
+     {"eps.sql": eps_dump(range(1, 1003))},
+     ["--profile", "eps", "{eps.sql}"], 3,
+     ["{eps.sql}: warning: 2 rows left out, the store holds 1000 records"],
+     {"eps.csv": list(range(1, 1001))}),
+    ("rows past the capacity, --all-rows",
+     {"eps.sql": eps_dump(range(1, 1003))},
+     ["--profile", "eps", "--all-rows", "{eps.sql}"], 0, [],
+     {"eps.csv": list(range(1, 1003))}),
+    ("rows of another width",
+     {"eps.sql": eps_dump(range(1, 6), widths={2: 37, 4: 6})},
+     ["--profile", "eps", "{eps.sql}"], 3,
+     ["{eps.sql}: warning: 2 rows hold 6 to 37 values where the EPS table has 36, the first "
+      "is row 2; values are read by position"], {"eps.csv": [1, 2, 3, 4, 5]}),
+    ("an empty row is malformed",
+     {"eps.sql": eps_dump([1]).replace(b";", b",(),") + eps_dump([2])[25:]},
+     ["--profile", "eps", "{eps.sql}"], 3,
+     ["{eps.sql}: row 2 is malformed and was not loaded"], {"eps.csv": [1, 2]}),
+    ("one line cut after a row",
+     {"eps.sql": eps_dump(range(1, 4), end="")},
+     ["--profile", "eps", "{eps.sql}"], 3,
+     ["{eps.sql} ends inside a statement of the table: it may be cut short"],
+     {"eps.csv": [1, 2, 3]}),
+    ("row per line cut after a line's comma (head -n)",
+     {"eps.sql": eps_row_per_line(range(1, 4), end=",\n")},
+     ["--profile", "eps", "{eps.sql}"], 3,
+     ["{eps.sql} ends inside a statement of the table: it may be cut short"],
+     {"eps.csv": [1, 2, 3]}),
+    ("row per line cut after a row's \")\"",
+     {"eps.sql": eps_row_per_line(range(1, 4), end="\n")},
+     ["--profile", "eps", "{eps.sql}"], 3,
+     ["{eps.sql} ends inside a statement of the table: it may be cut short"],
+     {"eps.csv": [1, 2, 3]}),
+    ("row per line, whole",
+     {"eps.sql": eps_row_per_line(range(1, 4)) + b"UNLOCK TABLES;\n"},
+     ["--profile", "eps", "{eps.sql}"], 0, [], {"eps.csv": [1, 2, 3]}),
 ]
 
 
 def test_exit_statuses(ws):
-    """Each exit status from the cases above: 0 clean, 1 a file failed, 2 usage, 3 malformed."""
+    """Each exit status from the cases above: 0 clean, 1 a file failed, 2 usage, 3 rows not as
+    read."""
     for index, (what, files, arguments, status, errors, outputs) in enumerate(EXIT_STATUS_CASES):
         folder = ws.folder / f"case{index}"
         folder.mkdir()
@@ -618,6 +680,131 @@ def test_large_record_report(ws):
               f"the CSV line of record {record} is that of its row alone")
 
 
+def generation_dump(generation, rows):
+    """An EPS dump, a row per line, whose rows' value 5 is `generation`."""
+    lines = [f"({i},1,'2017-08-30 00:00:{i % 60:02}','ops',1,{generation}" + ",7" * 30 + ")"
+             for i in range(1, rows + 1)]
+    return ("INSERT INTO `EPS` VALUES\n" + ",\n".join(lines) + ";\n").encode()
+
+
+def write_in_lines(path, data, pause=0.0):
+    """Writes `data` over `path` as a dump tool does: shortened first, then a line at a time."""
+    import time
+    with open(path, "wb", buffering=0) as out:
+        for line in data.splitlines(keepends=True):
+            out.write(line)
+            if pause:
+                time.sleep(pause)
+
+
+def check_one_generation(path, rows, what):
+    """The CSV at `path` holds the `rows` rows of one dump."""
+    lines = csv_lines(path)[1:]
+    generations = {line.split(";")[5] for line in lines}
+    check(len(lines) == rows, f"{what}: {rows} rows exported, not {len(lines)}")
+    check(len(generations) == 1, f"{what}: the rows of one dump, not of {sorted(generations)}")
+
+
+def test_changing_files(ws):
+    """A dump written over the file while it is exported, and one still being written."""
+    dump = ws.folder / "pass.sql"
+    csv = ws.folder / "pass.csv"
+    rows = 20000
+    dump.write_bytes(generation_dump(0, rows))
+    done = threading.Event()
+
+    def rewrite():
+        generation = 1
+        while not done.is_set():
+            write_in_lines(dump, generation_dump(generation, rows))
+            generation += 1
+
+    writer = threading.Thread(target=rewrite)
+    writer.start()
+    statuses = []
+    try:
+        for attempt in range(50):
+            result = ws.run("--profile", "eps", "--all-rows", dump)
+            statuses.append(result.returncode)
+            check(result.returncode in (0, 1, 3), f"run {attempt}: status {result.returncode}")
+            if result.returncode == 0:
+                check_one_generation(csv, rows, f"run {attempt}")
+            if result.returncode == 1:
+                check("changed while it was read; nothing written" in result.stderr or
+                      "holds no INSERT statement" in result.stderr,
+                      f"run {attempt}: says why nothing was written")
+    finally:
+        done.set()
+        writer.join()
+    print(f"statuses of 50 runs during rewrites: {sorted(statuses)}")
+    check(not list(ws.folder.glob("*.tmp-*")), "no temporary file left behind")
+
+    # Still being written, a line at a time: never a short CSV called whole.
+    csv.unlink(missing_ok=True)
+    data = generation_dump(7, 7000)
+    writer = threading.Thread(target=write_in_lines, args=(dump, data, 0.0002))
+    writer.start()
+    try:
+        while writer.is_alive():
+            result = ws.run("--profile", "eps", "--all-rows", dump)
+            check(result.returncode != 0 or len(csv_lines(csv)) == 7001,
+                  "a dump still being written is not exported as whole")
+            check(result.returncode == 0 or "changed while it was read" in result.stderr or
+                  "ends inside a statement of the table: it may be cut short" in result.stderr or
+                  "holds no INSERT statement" in result.stderr,
+                  "a dump still being written says why")
+    finally:
+        writer.join()
+    result = ws.run("--profile", "eps", "--all-rows", dump)
+    check(result.returncode == 0, "once written, the dump exports whole")
+    check_one_generation(csv, 7000, "the dump written whole")
+
+
+def test_names(ws):
+    """Names with control bytes are shown escaped, as ls quotes them."""
+    folder = ws.folder / "dumps"
+    folder.mkdir()
+    name = "a\nb\x1b[31m'c.sql"
+    dump = ws.write(f"dumps/{name}", eps_dump([1, 2]))
+    result = ws.run("--profile", "eps", dump)
+    check(result.returncode == 0, "a name with control bytes exports")
+    shown = f"'{folder}/a'$'\\n''b'$'\\033''[31m'\\''c.csv' has been written"
+    check(result.stdout == shown + "\n", f"the written file is named escaped: {shown!r}")
+    check("\x1b" not in result.stdout + result.stderr, "no escape byte reaches the terminal")
+    missing = ws.folder / "gone\n.sql"
+    result = ws.run("--profile", "eps", missing)
+    check(f"'{ws.folder}/gone'$'\\n''.sql': No such file or directory" in result.stderr,
+          "an error names the file escaped")
+
+
+def test_address_space(ws):
+    """A dump far larger than the address space the exporter may take exports all the same."""
+    if ws.args.sanitized:
+        print("note: a sanitized exporter can't run under an address-space limit; not run")
+        return
+    dump = ws.folder / "large.sql"
+    row = ",7" * 30 + ")"
+    with open(dump, "wb") as out:
+        out.write(b"INSERT INTO `EPS` VALUES ")
+        block = ",".join(f"({i},1,'2017-08-30 00:00:{i % 60:02}','ops',1,7.5{row}"
+                         for i in range(1, 10001)).encode()
+        for _ in range(140):  # about 140 MB
+            out.write(block + b",")
+        out.write(b"(0,1,'2017-08-30 00:00:00','ops',1,7.5" + row.encode() + b";\n")
+    limit = 100 * 1000 * 1024
+
+    def limited():
+        resource.setrlimit(resource.RLIMIT_AS, (limit, limit))
+
+    result = subprocess.run([ws.args.exporter, "--profile", "eps", "--all-rows", str(dump)],
+                            capture_output=True, text=True, timeout=300, preexec_fn=limited)
+    print(f"$ (ulimit -v 100000; kelvra_export --profile eps --all-rows large.sql) -> "
+          f"{result.returncode} {result.stderr.strip()}")
+    check(result.returncode == 0, "exported within 100 MB of address space")
+    lines = sum(1 for _ in open(ws.folder / "large.csv", "rb"))
+    check(lines == 1 + 140 * 10000 + 1, f"every row exported ({lines} lines)")
+
+
 GROUPS = {name[len("test_"):]: f for name, f in globals().items() if name.startswith("test_")}
 
 
@@ -626,6 +813,7 @@ def main():
     parser.add_argument("--exporter", required=True)
     parser.add_argument("--fixtures", required=True)
     parser.add_argument("--samples", required=True)
+    parser.add_argument("--sanitized", action="store_true")
     parser.add_argument("group", choices=sorted(GROUPS))
     args = parser.parse_args()
     ws = Workspace(args)

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 #include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <array>
@@ -550,6 +552,25 @@ TEST_F(TextFileWriterTest, WriterDroppedWithoutCommitLeavesTheOldFileAndNoTrace)
         TextFileWriter writer(path);
         writer.WriteLine("new");
     }
+    EXPECT_EQ(ReadFileBytes(path), "old");
+    EXPECT_EQ(folder_.Entries(), (std::set<std::string>{"out.txt"}));
+}
+
+// A program killed while it writes (SIGKILL, a crash) runs no destructor: the file being
+// written has no name, so that nothing of it is left beside the target.
+TEST_F(TextFileWriterTest, AWriterKilledBeforeItsCommitLeavesNothingBehind) {
+    const std::string path = folder_.File("out.txt");
+    WriteFileBytes(path, "old");
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        TextFileWriter writer(path);
+        writer.WriteLine(std::string(1 << 20, 'x'));
+        ::raise(SIGKILL);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status));
     EXPECT_EQ(ReadFileBytes(path), "old");
     EXPECT_EQ(folder_.Entries(), (std::set<std::string>{"out.txt"}));
 }

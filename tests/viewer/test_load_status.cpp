@@ -21,6 +21,26 @@ LoadSummary Summary(std::int64_t read, int stored, std::int64_t dropped = 0,
     return summary;
 }
 
+LoadSummary Changed(LoadSummary summary) {
+    summary.FileChanged = true;
+    return summary;
+}
+
+LoadSummary CutShort(LoadSummary summary, std::int64_t lastRow) {
+    summary.StatementsCutShort = 1;
+    summary.LastRowBeforeCutShort = lastRow;
+    return summary;
+}
+
+LoadSummary OtherWidth(LoadSummary summary, std::int64_t rows, std::int64_t first,
+                       std::int64_t fewest, std::int64_t most) {
+    summary.RowsOfOtherWidth = rows;
+    summary.FirstRowOfOtherWidth = first;
+    summary.FewestValuesOfOtherWidth = fewest;
+    summary.MostValuesOfOtherWidth = most;
+    return summary;
+}
+
 LoadSummary Unread(const char* reason) {
     LoadSummary summary;
     summary.ReadError = reason;
@@ -67,6 +87,23 @@ class LoadStatusTest : public QObject {
             << Summary(2, 0, 0, 2, 1) << all
             << "/d/eps.sql: none of its 2 rows of the EPS table can be shown "
                "(2 malformed rows were not loaded, the first is row 1)";
+        QTest::newRow("changed while read, whatever else")
+            << Changed(CutShort(Summary(0, 0), 0)) << all
+            << "/d/eps.sql changed while it was read; what was read is shown";
+        QTest::newRow("a statement cut short")
+            << CutShort(Summary(300, 300), 300) << all
+            << "/d/eps.sql ends inside a statement of the table: it may be cut short";
+        QTest::newRow("cut short with a malformed last row")
+            << CutShort(Summary(301, 300, 0, 1, 301), 301) << all
+            << "/d/eps.sql ends inside a statement of the table: it may be cut short; "
+               "row 301 is malformed and was not loaded";
+        QTest::newRow("a row of another width")
+            << OtherWidth(Summary(300, 300), 1, 12, 37, 37) << all
+            << "/d/eps.sql: row 12 holds 37 values where the EPS table has 36";
+        QTest::newRow("rows of other widths")
+            << OtherWidth(Summary(300, 300), 4, 2, 5, 136) << all
+            << "/d/eps.sql: 4 rows hold 5 to 136 values where the EPS table has 36, the first "
+               "is row 2";
         QTest::newRow("day with malformed rows")
             << Summary(5, 0, 0, 1, 3) << "2017-08-30"
             << "/d/eps.sql holds no rows of 2017-08-30: row 3 is malformed and was not loaded";

@@ -5,10 +5,13 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QFile>
 #include <QLineEdit>
 #include <QListView>
 #include <QTabWidget>
 #include <QTest>
+#include <atomic>
+#include <thread>
 
 #include "day_list.h"
 #include "dump_list_model.h"
@@ -73,6 +76,7 @@ class WindowLoadTest : public QObject {
     void noCapacityNoteWhenAllRowsFit();
     void malformedRowIsNotedAndListedAsRead();
     void dumpListSurvivesANewDumpWrittenOverItsFile();
+    void loadsOfAFileWrittenAnewMeanwhileNeverMixTwoDumps();
 };
 
 void WindowLoadTest::dumpListShowsEveryRowWhateverTheDay() {
@@ -289,6 +293,63 @@ void WindowLoadTest::dumpListSurvivesANewDumpWrittenOverItsFile() {
     QVERIFY(QTest::qWaitForWindowExposed(&viewer.Window()));
     viewer.Window().grab();  // paints the lines at the end of the old text
     QCOMPARE(viewer.Window().DumpLines().LineText(399), lastLine);
+}
+
+// A dump tool writes new dumps over the file (shortened, then written a line at a time) while
+// the user opens it and picks its day again and again. The window never dies, and shows the
+// records of one dump or says that the file changed while it was read.
+void WindowLoadTest::loadsOfAFileWrittenAnewMeanwhileNeverMixTwoDumps() {
+    ViewerHarness viewer(kelvra::EpsProfile());
+    // Dump `generation`: each row's value 5 is the generation.
+    const auto dump = [](int generation) {
+        QByteArray text = "INSERT INTO `EPS` VALUES\n";
+        for (int id = 1; id <= 1000; ++id) {
+            text += "(" + QByteArray::number(id) + ",7,'2017-08-30 10:00:00',0,1," +
+                    QByteArray::number(generation) + QByteArray(30, ',') + "1)" +
+                    (id < 1000 ? ",\n" : ";\n");
+        }
+        return text;
+    };
+    const QString path = viewer.WriteFile(QStringLiteral("pass.sql"), dump(0));
+    std::atomic<bool> done = false;
+    std::thread writer([&] {
+        for (int generation = 1; !done.load(); ++generation) {
+            QFile file(path);
+            if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered)) {
+                continue;
+            }
+            const QByteArray text = dump(generation);
+            for (qsizetype at = 0; at < text.size();) {
+                const qsizetype line = text.indexOf('\n', at) + 1;
+                file.write(text.constData() + at, line - at);
+                at = line;
+            }
+        }
+    });
+    int changed = 0;
+    int shown = 0;
+    for (int attempt = 0; attempt < 40; ++attempt) {
+        if (attempt % 2 == 0 || !viewer.PickDay(QStringLiteral("2017-08-30"))) {
+            OpenChoice(viewer, {path});
+        }
+        if (Status(viewer).contains(QStringLiteral("changed while it was read"))) {
+            ++changed;
+            continue;
+        }
+        const kelvra::RecordStore& store = viewer.Store();
+        for (int slot = 2; slot <= store.RecordCount(); ++slot) {
+            if (store.Value(slot, 5) != store.Value(1, 5)) {
+                done = true;
+                writer.join();
+                QFAIL(qPrintable(QStringLiteral("records of two dumps at slot %1").arg(slot)));
+            }
+        }
+        ++shown;
+    }
+    done = true;
+    writer.join();
+    // How often the writer caught a load varies from run to run; what counts is above.
+    qInfo("%d loads told that the file changed, %d showed one dump", changed, shown);
 }
 
 QTEST_MAIN(WindowLoadTest)
