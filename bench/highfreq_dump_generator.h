@@ -11,6 +11,8 @@
 #include <string>
 #include <string_view>
 
+#include "kelvra/telemetry_profile.h"
+
 namespace kelvra::bench {
 
 // A small, fast generator with a fixed seed, so that every run writes the same dump.
@@ -138,11 +140,29 @@ inline void AppendRow(std::string& out, SplitMix64& random, std::int64_t row) {
     out.push_back(')');
 }
 
+// The head of every statement of the dumps in the default form.
+inline constexpr std::string_view kDefaultHead = "INSERT INTO `HighFreq` VALUES";
+
+// The head of a statement as mariadb-dump --complete-insert writes it: every column named.
+inline std::string CompleteInsertHead() {
+    const TelemetryProfile& profile = HighFreqProfile();
+    std::string head = "INSERT INTO `" + std::string(profile.TableName) + "` (";
+    for (int column = 0; column < profile.RecordWidth; ++column) {
+        const std::string name =
+            column < profile.FieldCount
+                ? std::string(profile.FieldNames[static_cast<std::size_t>(column)])
+                : "Reserved";
+        head += (column > 0 ? ", `" : "`") + name + "`";
+    }
+    return head + ") VALUES";
+}
+
 // Writes the dump of `rows` rows to `path`: on one line, or with `statementBytes`, in
-// statements of about that many bytes, one a line, as a dump tool cuts a table. False (with
-// the reason on stderr) when it couldn't.
+// statements of about that many bytes, one a line, as a dump tool cuts a table; each
+// statement begins with `head`. False (with the reason on stderr) when it couldn't.
 inline bool WriteHighFreqDump(const std::filesystem::path& path, std::int64_t rows,
-                              std::size_t statementBytes = 0) {
+                              std::size_t statementBytes = 0,
+                              std::string_view head = kDefaultHead) {
     std::FILE* file = std::fopen(path.c_str(), "wb");
     if (file == nullptr) {
         std::perror(path.c_str());
@@ -151,14 +171,14 @@ inline bool WriteHighFreqDump(const std::filesystem::path& path, std::int64_t ro
     std::string chunk =
         "-- MySQL dump 10.13  Distrib 5.7.19, for Linux (x86_64)\n"
         "/*!40101 SET NAMES utf8 */;\n"
-        "LOCK TABLES `HighFreq` WRITE;\n"
-        "INSERT INTO `HighFreq` VALUES ";
+        "LOCK TABLES `HighFreq` WRITE;\n";
+    chunk.append(head).push_back(' ');
     SplitMix64 random(20170830);
     std::size_t statementSize = 0;  // the bytes of the current statement so far
     for (std::int64_t row = 0; row < rows; ++row) {
         const std::size_t before = chunk.size();
         if (row > 0 && statementBytes != 0 && statementSize >= statementBytes) {
-            chunk += ";\nINSERT INTO `HighFreq` VALUES ";
+            chunk.append(";\n").append(head).push_back(' ');
             statementSize = 0;
         } else if (row > 0) {
             chunk.push_back(',');

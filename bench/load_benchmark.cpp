@@ -222,6 +222,41 @@ int main(int argc, char** argv) {
                     megabyteStatements.Megabytes);
     PrintComparison("  the same, one row a statement", rowStatements.Times,
                     rowStatements.Megabytes);
+
+    // mariadb-dump --complete-insert: every statement names its columns. Measured in turns
+    // with the default form, both in 1 MB statements.
+    {
+        const fs::path defaultDump = folder / "highfreq_statements.sql";
+        const fs::path completeDump = folder / "highfreq_complete_insert.sql";
+        if (kelvra::bench::WriteHighFreqDump(completeDump, rows, kStatementBytes,
+                                             kelvra::bench::CompleteInsertHead())) {
+            std::vector<double> defaultSeconds;
+            std::vector<double> completeSeconds;
+            bool complete = true;
+            const auto loadOf = [&](const fs::path& path) {
+                return [&, path] {
+                    listener = CountingListener{};
+                    summary = {};
+                    summary = kelvra::LoadSqlDump(profile, store, path.string(), kelvra::kAllDays,
+                                                  listener);
+                    complete = complete && summary.RowsStored == oneLine.RowsStored &&
+                               summary.StatementsNamingOtherColumns == 0;
+                };
+            };
+            for (int run = 0; run < kRuns; ++run) {
+                defaultSeconds.push_back(SecondsOf(loadOf(defaultDump)));
+                completeSeconds.push_back(SecondsOf(loadOf(completeDump)));
+            }
+            summary.Text.reset();
+            const double ratio = bench::Median(completeSeconds) / bench::Median(defaultSeconds);
+            std::printf(
+                "  --complete-insert, 1 MB statements: median %.1f ms against %.1f ms in "
+                "the default form, ratio %.3f; goal within 5 %%: %s\n",
+                bench::Median(completeSeconds) * 1e3, bench::Median(defaultSeconds) * 1e3, ratio,
+                Verdict(ratio <= 1.05));
+            if (!complete) std::printf("  ERROR: a --complete-insert load lost rows\n");
+        }
+    }
     if (!megabyteStatements.Complete || !rowStatements.Complete) {
         std::printf("  ERROR: a load of the statements did not read every row\n");
     }

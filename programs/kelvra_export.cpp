@@ -234,6 +234,9 @@ class FileExporter {
         if (summary.StatementsCutShort > 0) {
             std::cerr << "kelvra_export: " << kelvra::CutShortText(Shown(file)) << '\n';
         }
+        if (const std::string note = kelvra::ColumnsNote(summary, profile_); !note.empty()) {
+            PrintError(file, "warning: " + note);
+        }
         if (const std::string note = kelvra::OtherWidthNote(summary, profile_); !note.empty()) {
             PrintError(file, "warning: " + note + "; values are read by position");
         }
@@ -244,7 +247,8 @@ class FileExporter {
             PrintError(file, "warning: " + which + " was loaded; the CSV holds the header only");
         }
         return summary.RowsMalformed > 0 || summary.RowsDropped > 0 ||
-               summary.StatementsCutShort > 0 || summary.RowsOfOtherWidth > 0;
+               summary.StatementsCutShort > 0 || summary.RowsOfOtherWidth > 0 ||
+               summary.StatementsNamingOtherColumns > 0;
     }
 
     bool WriteReport(const std::string& file, const std::string& namedAfter,

@@ -95,6 +95,7 @@ QString LoadStatusText(const QString& path, const LoadSummary& summary,
                              ? QString::fromStdString(CutShortText(path.toStdString()))
                              : path;
     const QStringList notes = {malformed, CapacityNote(summary, profile.Capacity),
+                               QString::fromStdString(ColumnsNote(summary, profile)),
                                OtherWidth(summary, profile)};
     if (head == path) return WithNotes(path, notes);
     const QString joined = JoinNotes(notes);

@@ -20,8 +20,9 @@ namespace kelvra {
 //    is shown";
 //  - otherwise the bare path, followed by ": " and the notes when rows were malformed (how
 //    many, and the first one's row number), past the store's capacity (how many of how many
-//    were kept) or of another number of values than the table's (OtherWidthNote), separated
-//    by "; "; for a load that met a statement cut short, "<path> ends inside a statement of
+//    were kept), of a statement that names another number of columns than the table has
+//    (ColumnsNote) or of another number of values than the table's (OtherWidthNote),
+//    separated by "; "; for a load that met a statement cut short, "<path> ends inside a statement of
 //    the table: it may be cut short" in place of the path, the notes after "; ".
 QString LoadStatusText(const QString& path, const LoadSummary& summary,
                        const TelemetryProfile& profile, const QString& dayFilter);

@@ -16,10 +16,13 @@ std::shared_ptr<const DumpText> DumpPieceReader::Next(std::size_t keepFrom) {
         kept = previous.substr(keepFrom);
         startsLine_ = keepFrom == 0 ? startsLine_ : previous[keepFrom - 1] == '\n';
     }
-    LargeBuffer<char> bytes = AllocateLarge<char>(kept.size() + pieceBytes_ + 1);
+    // At least as many new bytes as are kept: a parse that keeps a growing part (a row longer
+    // than a piece) reads it again a bounded number of times.
+    const std::size_t fresh = std::max(pieceBytes_, kept.size());
+    LargeBuffer<char> bytes = AllocateLarge<char>(kept.size() + fresh + 1);
     if (!kept.empty()) std::memcpy(bytes.get(), kept.data(), kept.size());
     std::size_t size = kept.size();
-    const std::size_t wanted = size + pieceBytes_;
+    const std::size_t wanted = size + fresh;
     while (size < wanted) {
         const std::size_t got = file_.ReadAt(bytes.get() + size, wanted - size, offset_);
         if (got == 0) break;

@@ -27,7 +27,7 @@ class DumpPieceReader {
 
     // The next piece: the bytes of the piece returned last from `keepFrom` on (none for the
     // first piece, or with `keepFrom` at its end), then up to pieceBytes further bytes of the
-    // file. Throws std::bad_alloc when there is no memory for it, std::system_error when the
+    // file, or as many as were kept when that is more. Throws std::bad_alloc when there is no memory for it, std::system_error when the
     // file can't be read.
     std::shared_ptr<const DumpText> Next(std::size_t keepFrom);
 

@@ -6,6 +6,13 @@ std::string CutShortText(std::string_view path) {
     return std::string(path) + " ends inside a statement of the table: it may be cut short";
 }
 
+std::string ColumnsNote(const LoadSummary& summary, const TelemetryProfile& profile) {
+    if (summary.StatementsNamingOtherColumns <= 0) return {};
+    return "the " + std::string(profile.TableName) + " statement names " +
+           std::to_string(summary.OtherColumnsNamed) + " columns where the table has " +
+           std::to_string(profile.RecordWidth) + "; values are read by position";
+}
+
 std::string OtherWidthNote(const LoadSummary& summary, const TelemetryProfile& profile) {
     if (summary.RowsOfOtherWidth <= 0) return {};
     std::string values = std::to_string(summary.FewestValuesOfOtherWidth);

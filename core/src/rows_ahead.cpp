@@ -41,22 +41,24 @@ bool IsOfDay(std::string_view text, const CommonRow& row, std::string_view dayFi
 }  // namespace
 
 std::size_t NextStatementRow(std::string_view text, std::size_t afterSemicolon,
-                             std::string_view statementPrefix) {
+                             const StatementHeads& heads, StatementHead* head) {
     std::size_t p = afterSemicolon;
-    while (p < text.size() && IsBlankOrLineBreak(text[p])) ++p;
-    if (statementPrefix.empty() || text.substr(p, statementPrefix.size()) != statementPrefix) {
-        return std::string_view::npos;
+    bool atLineStart = false;
+    for (; p < text.size() && IsBlankOrLineBreak(text[p]); ++p) {
+        if (text[p] == '\n') atLineStart = true;
     }
-    p += statementPrefix.size();
+    const std::optional<StatementHead> found = heads.HeadAt(text, p, atLineStart);
+    if (!found) return std::string_view::npos;
+    if (head != nullptr) *head = *found;
+    p = found->RowsFrom;
     while (p < text.size() && IsBlankOrLineBreak(text[p])) ++p;
     return p < text.size() && text[p] == '(' ? p : std::string_view::npos;
 }
 
-std::size_t RowStartAfter(std::string_view text, std::size_t close,
-                          std::string_view statementPrefix) {
+std::size_t RowStartAfter(std::string_view text, std::size_t close, const StatementHeads& heads) {
     std::size_t p = close + 1;
     while (p < text.size() && (text[p] == ' ' || text[p] == '\t')) ++p;
-    if (p < text.size() && text[p] == ';') return NextStatementRow(text, p + 1, statementPrefix);
+    if (p < text.size() && text[p] == ';') return NextStatementRow(text, p + 1, heads);
     if (p >= text.size() || text[p] != ',') return std::string_view::npos;
     ++p;
     while (p < text.size() && IsBlankOrLineBreak(text[p])) ++p;
@@ -64,13 +66,13 @@ std::size_t RowStartAfter(std::string_view text, std::size_t close,
 }
 
 std::size_t FindRowStart(std::string_view text, std::size_t from, std::size_t limit,
-                         std::string_view statementPrefix) {
+                         const StatementHeads& heads) {
     limit = std::min(limit, text.size());
     while (from < limit) {
         const void* found = std::memchr(text.data() + from, ')', limit - from);
         if (found == nullptr) return std::string_view::npos;
         const auto close = static_cast<std::size_t>(static_cast<const char*>(found) - text.data());
-        const std::size_t start = RowStartAfter(text, close, statementPrefix);
+        const std::size_t start = RowStartAfter(text, close, heads);
         if (start != std::string_view::npos) return start;
         from = close + 1;
     }
@@ -78,12 +80,12 @@ std::size_t FindRowStart(std::string_view text, std::size_t from, std::size_t li
 }
 
 std::int64_t CountRowStarts(std::string_view text, std::size_t from, std::size_t to,
-                            std::string_view statementPrefix) {
+                            const StatementHeads& heads) {
     std::int64_t counted = 0;
     to = std::min(to, text.size());
     // Row starts are counted where their ")" stands.
     while (from < to) {
-        const std::size_t start = FindRowStart(text, from, to, statementPrefix);
+        const std::size_t start = FindRowStart(text, from, to, heads);
         if (start == std::string_view::npos || start >= to) break;
         ++counted;
         from = start;
@@ -99,9 +101,9 @@ std::string_view TimestampOf(std::string_view datePiece, std::span<char> out) {
     return {out.data(), dateAndTime.size() + kUtcSuffix.size()};
 }
 
-AheadResult ReadRowsAhead(const TelemetryProfile& profile, RecordStore& store,
-                          std::string_view text, std::size_t start, std::size_t stopAt,
-                          std::string_view dayFilter, bool allDays,
+AheadResult ReadRowsAhead(const TelemetryProfile& profile, const StatementHeads& heads,
+                          RecordStore& store, std::string_view text, std::size_t start,
+                          std::size_t stopAt, std::string_view dayFilter, bool allDays,
                           std::optional<std::int64_t> directBase, std::int64_t valuesToKeep,
                           bool readValues, std::stop_token stop) {
     AheadResult result;
@@ -209,9 +211,12 @@ AheadResult ReadRowsAhead(const TelemetryProfile& profile, RecordStore& store,
             }
             if (!rowsGoOn && text[q] == ';') {
                 ++q;
-                // On into the next statement of the table when it follows straight away.
-                const std::size_t next = NextStatementRow(text, q, profile.StatementPrefix);
-                if (next != std::string_view::npos) {
+                // On into the next statement of the table when it follows straight away, and
+                // names no other number of columns (which the caller notes).
+                StatementHead head;
+                const std::size_t next = NextStatementRow(text, q, heads, &head);
+                if (next != std::string_view::npos &&
+                    (head.ColumnsNamed < 0 || head.ColumnsNamed == profile.RecordWidth)) {
                     statementBefore = q;
                     p = next;
                     continue;

@@ -27,32 +27,32 @@
 
 #include "kelvra/record_store.h"
 #include "kelvra/telemetry_profile.h"
+#include "statement_heads.h"
 
 namespace kelvra::detail {
 
-// The position of the "(" of the first row of a statement of the table whose prefix is
-// `statementPrefix`, when it begins right after a ";" that ends the statement before at
-// `afterSemicolon`: blanks or line breaks, the prefix, blanks or line breaks and "(". The
-// statement loop then reads that row next, as the next statement's first. npos when the
-// text there is anything else.
+// The position of the "(" of the first row of a statement of the table when it begins right
+// after a ";" that ends the statement before at `afterSemicolon`: blanks or line breaks, a
+// head (statement_heads.h), blanks or line breaks and "(". The statement loop then reads that
+// row next, as the next statement's first. npos when the text there is anything else. The
+// head found goes to `head` when given.
 std::size_t NextStatementRow(std::string_view text, std::size_t afterSemicolon,
-                             std::string_view statementPrefix);
+                             const StatementHeads& heads, StatementHead* head = nullptr);
 
 // The position of the "(" of the row that follows the ")" at `close`: ")", then blanks, ",",
 // blanks or line breaks and "(" (the statement loop's separator), or ")", blanks and ";"
 // followed by the next statement of the table (NextStatementRow). npos when the text there is
 // anything else.
-std::size_t RowStartAfter(std::string_view text, std::size_t close,
-                          std::string_view statementPrefix);
+std::size_t RowStartAfter(std::string_view text, std::size_t close, const StatementHeads& heads);
 
 // The first row start (RowStartAfter) whose ")" stands at or after `from`, before `limit`;
 // npos when there is none.
 std::size_t FindRowStart(std::string_view text, std::size_t from, std::size_t limit,
-                         std::string_view statementPrefix);
+                         const StatementHeads& heads);
 
 // The row starts (RowStartAfter) in [from, to).
 std::int64_t CountRowStarts(std::string_view text, std::size_t from, std::size_t to,
-                            std::string_view statementPrefix);
+                            const StatementHeads& heads);
 
 // One row read ahead.
 struct AheadRow {
@@ -85,7 +85,8 @@ struct AheadResult {
 };
 
 // Reads rows from the "(" at `start` as the full parser would read common rows, and on into
-// the statements of the table that follow straight away (NextStatementRow). With
+// the statements of the table that follow straight away (NextStatementRow) and name no other
+// number of columns than RecordWidth. With
 // `directBase`, every wanted row k (from 1) goes straight into slot directBase + k of the
 // store, timestamp included, while that slot exists (past the capacity it is only read); this
 // is only right for an all-days load without a RowFilter, where every common row is wanted,
@@ -104,9 +105,9 @@ struct AheadResult {
 //
 // Touches only its own result and, with `directBase`, the store's slots after directBase.
 // A `stop` request ends it at the next row, which becomes the result's Stop.
-AheadResult ReadRowsAhead(const TelemetryProfile& profile, RecordStore& store,
-                          std::string_view text, std::size_t start, std::size_t stopAt,
-                          std::string_view dayFilter, bool allDays,
+AheadResult ReadRowsAhead(const TelemetryProfile& profile, const StatementHeads& heads,
+                          RecordStore& store, std::string_view text, std::size_t start,
+                          std::size_t stopAt, std::string_view dayFilter, bool allDays,
                           std::optional<std::int64_t> directBase, std::int64_t valuesToKeep,
                           bool readValues, std::stop_token stop);
 

@@ -18,6 +18,7 @@
 #include "number_scan.h"
 #include "row_shape.h"
 #include "rows_ahead.h"
+#include "statement_heads.h"
 #include "usable_cores.h"
 
 namespace kelvra {
@@ -105,6 +106,7 @@ class StatementParser {
           dayFilter_(dayFilter),
           listener_(listener),
           readValues_(!options.ValuesReadFromRowTexts || profile.RowFilter),
+          heads_(profile),
           scratch_(static_cast<std::size_t>(profile.RecordWidth)),
           usableCores_(detail::UsableCores()) {}
 
@@ -165,6 +167,7 @@ class StatementParser {
         statementEndFrom_ = 0;
         statementEnd_ = 0;
         noReadAheadBefore_ = 0;
+        heads_.BeginText();
     }
 
     void End(LoadSummary& summary) {
@@ -178,19 +181,38 @@ class StatementParser {
     // the next one started, after the last statement found.
     std::size_t ParseStatements(std::size_t position, LoadSummary& summary) {
         for (;;) {
-            const std::size_t prefixAt = text_.find(profile_.StatementPrefix, position);
-            if (prefixAt == std::string_view::npos) return position;
+            const std::optional<detail::StatementHead> head =
+                heads_.Next(text_, position, StartsItsLine(position), textGoesOn_);
+            if (!head) return position;
             ++summary.Statements;
             statementRows_ = 0;
-            position = ParseStatement(prefixAt + profile_.StatementPrefix.size(), summary);
+            NoteColumns(*head, summary);
+            position = ParseStatement(head->RowsFrom, summary);
+        }
+    }
+
+    // Counts a statement whose column list names another number of columns than the table
+    // has: its values are read by position all the same.
+    void NoteColumns(const detail::StatementHead& head, LoadSummary& summary) const {
+        if (head.ColumnsNamed < 0 || head.ColumnsNamed == profile_.RecordWidth) return;
+        if (summary.StatementsNamingOtherColumns++ == 0) {
+            summary.OtherColumnsNamed = head.ColumnsNamed;
         }
     }
 
     // What of a piece the next one must start with, when this one's parse ended outside a
-    // statement: the last characters, which may hold the start of a statement prefix.
+    // statement at `searchEnd`: the last characters, which may hold the start of a statement
+    // prefix, and the last line when it began so near the end that it may hold the start of
+    // a head.
     std::size_t KeptForNextStatement(std::size_t searchEnd) const {
         const std::size_t partial = profile_.StatementPrefix.size() - 1;
-        return std::max(searchEnd, text_.size() - std::min(text_.size(), partial));
+        std::size_t keep = text_.size() - std::min(text_.size(), partial);
+        const std::size_t lineBreak = text_.rfind('\n');
+        const std::size_t lastLine = lineBreak == std::string_view::npos ? 0 : lineBreak + 1;
+        if (lastLine + detail::kLongestHead >= text_.size() && (lastLine > 0 || textStartsLine_)) {
+            keep = std::min(keep, lastLine);
+        }
+        return std::max(searchEnd, keep);
     }
 
     // Notes how the statement that the parse is in ended: with its ";" (`closed`) or not.
@@ -393,8 +415,7 @@ class StatementParser {
             // Releases what it has counted, as the parse does behind it: a batch export of a
             // huge statement would otherwise hold all it counted until the parse came by.
             // (The parse then reads those pages from the file again, as it always did.)
-            ahead.RowStartsBefore =
-                detail::CountRowStarts(text_, first, start, profile_.StatementPrefix);
+            ahead.RowStartsBefore = detail::CountRowStarts(text_, first, start, heads_);
             base = ahead.WantedBefore + 1 + ahead.RowStartsBefore;
         }
         ahead.Start.store(start, std::memory_order_relaxed);
@@ -404,9 +425,9 @@ class StatementParser {
             ahead.Result.Failed = true;  // this parse has already written the thread's slots
             return;
         }
-        ahead.Result =
-            detail::ReadRowsAhead(profile_, store_, text_, start, stopAt, dayFilter_, allDays_,
-                                  base, readValues_ ? ahead.SlotsLeft : 0, readValues_, stop);
+        ahead.Result = detail::ReadRowsAhead(profile_, heads_, store_, text_, start, stopAt,
+                                             dayFilter_, allDays_, base,
+                                             readValues_ ? ahead.SlotsLeft : 0, readValues_, stop);
     }
 
     // Where the second thread starts and stops reading.
@@ -422,26 +443,24 @@ class StatementParser {
     // the run goes on that far. Without any prefix up to `searchEnd`, the statement is taken
     // to run to the end of the text. A prefix inside a quoted text only ends it sooner.
     std::size_t StatementRunEnd(std::size_t first, std::size_t searchEnd) const {
-        const std::string_view prefix = profile_.StatementPrefix;
-        const std::string_view searched = text_.substr(0, searchEnd);
         std::size_t from = first;
         for (;;) {
-            const std::size_t prefixAt = searched.find(prefix, from);
-            if (prefixAt == std::string_view::npos) return from == first ? text_.size() : searchEnd;
-            // Back from the prefix over blanks and line breaks, a ";", blanks, to the ")" of
-            // the last row before it.
-            std::size_t before = prefixAt;
+            const std::optional<detail::StatementHead> head = heads_.FindIn(text_, from, searchEnd);
+            if (!head) return from == first ? text_.size() : searchEnd;
+            // Back from the head over blanks and line breaks, a ";", blanks, to the ")" of the
+            // last row before it.
+            std::size_t before = head->Start;
             while (before > first && IsBlankOrLineBreak(text_[before - 1])) --before;
-            if (before <= first || text_[before - 1] != ';') return prefixAt;
+            if (before <= first || text_[before - 1] != ';') return head->Start;
             --before;
             while (before > first && (text_[before - 1] == ' ' || text_[before - 1] == '\t')) {
                 --before;
             }
             if (before <= first || text_[before - 1] != ')' ||
-                detail::RowStartAfter(text_, before - 1, prefix) == std::string_view::npos) {
-                return prefixAt;
+                detail::RowStartAfter(text_, before - 1, heads_) == std::string_view::npos) {
+                return head->Start;
             }
-            from = prefixAt + prefix.size();
+            from = head->RowsFrom;
         }
     }
 
@@ -465,7 +484,7 @@ class StatementParser {
         // Direct, the thread counts the row starts before its start first: it takes less
         // than half, so that both threads come to its start about together.
         const std::size_t share = direct ? (limit - first) * 43 / 100 : (limit - first) / 2;
-        bounds.Start = detail::FindRowStart(text_, limit - share, limit, profile_.StatementPrefix);
+        bounds.Start = detail::FindRowStart(text_, limit - share, limit, heads_);
         return bounds;
     }
 
@@ -800,10 +819,9 @@ class StatementParser {
     }
 
     // Whether a line after a faulty row ends the statement: it ends with ";" or holds a
-    // statement prefix.
+    // statement head.
     bool EndsStatement(std::string_view line) const {
-        return EndsWithSemicolon(line) ||
-               line.find(profile_.StatementPrefix) != std::string_view::npos;
+        return EndsWithSemicolon(line) || heads_.LineHoldsHead(line);
     }
 
     // The "(" of the first line after the line break at `lineBreak` that starts with one, or
@@ -849,7 +867,7 @@ class StatementParser {
             lineBreak = LineEnd(lineStart);
             const std::string_view line = text_.substr(lineStart, lineBreak - lineStart);
             closed = false;
-            if (line.find(profile_.StatementPrefix) != std::string_view::npos) return lineStart;
+            if (heads_.LineHoldsHead(line)) return lineStart;
             closed = true;
             if (EndsWithSemicolon(line)) return lineBreak;
         }
@@ -927,6 +945,7 @@ class StatementParser {
     LoadListener& listener_;
     // Whether the values of rows that ScanRowShape cuts out are read (LoadOptions).
     bool readValues_;
+    detail::StatementHeads heads_;
     std::vector<double> scratch_;
     int usableCores_;
     int stored_ = 0;

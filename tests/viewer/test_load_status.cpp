@@ -104,6 +104,17 @@ class LoadStatusTest : public QObject {
             << OtherWidth(Summary(300, 300), 4, 2, 5, 136) << all
             << "/d/eps.sql: 4 rows hold 5 to 136 values where the EPS table has 36, the first "
                "is row 2";
+        QTest::newRow("a statement naming another number of columns")
+            <<
+            [] {
+                LoadSummary summary = Summary(300, 300);
+                summary.StatementsNamingOtherColumns = 2;
+                summary.OtherColumnsNamed = 37;
+                return summary;
+            }()
+            << all
+            << "/d/eps.sql: the EPS statement names 37 columns where the table has 36; values "
+               "are read by position";
         QTest::newRow("day with malformed rows")
             << Summary(5, 0, 0, 1, 3) << "2017-08-30"
             << "/d/eps.sql holds no rows of 2017-08-30: row 3 is malformed and was not loaded";

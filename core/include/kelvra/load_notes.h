@@ -10,6 +10,11 @@
 
 namespace kelvra {
 
+// For a load that met a statement whose column list names another number of columns than the
+// table has (LoadSummary::StatementsNamingOtherColumns): "the EPS statement names 37 columns
+// where the table has 36; values are read by position". Empty when there was none.
+std::string ColumnsNote(const LoadSummary& summary, const TelemetryProfile& profile);
+
 // "<path> ends inside a statement of the table: it may be cut short", for a load that counted
 // a statement cut short (LoadSummary::StatementsCutShort); `path` as it is to be shown.
 std::string CutShortText(std::string_view path);

@@ -41,6 +41,11 @@ struct LoadSummary {
     // before the first such end.
     std::int64_t StatementsCutShort = 0;
     std::int64_t LastRowBeforeCutShort = 0;
+    // Statements of the table whose column list names another number of columns than
+    // RecordWidth (their values are read by position all the same), and how many the first
+    // named.
+    std::int64_t StatementsNamingOtherColumns = 0;
+    std::int64_t OtherColumnsNamed = 0;
     // The file changed while it was read (DumpText::ChangedWhileRead): what was read is loaded.
     bool FileChanged = false;
     // The file's text. The row texts and day texts handed to OnRowRead point into it: keep
@@ -96,8 +101,13 @@ struct LoadOptions {
     bool ValuesReadFromRowTexts = false;
 };
 
-// Reads the file at `path` whole and loads every statement of the profile's table
-// (StatementPrefix), in file order:
+// Reads the file at `path` whole and loads every statement of the profile's table, in file
+// order. A statement begins with the profile's StatementPrefix wherever it stands, or, at the
+// start of a line and outside a block comment, with any head a dump tool writes: INSERT or
+// REPLACE, any of LOW_PRIORITY, DELAYED, HIGH_PRIORITY and IGNORE, INTO or not, the table's
+// name in backticks or bare (after a database's name or not), a column list or not, VALUES or
+// VALUE; key words in any case. A column list of another number of columns than RecordWidth
+// is counted (StatementsNamingOtherColumns); the values are read by position all the same.
 //  - every row is reported; rows are stored into slots 1, 2, 3 ... without gaps;
 //  - a `dayFilter` of kAllDays stores every row the profile's RowFilter accepts; any other
 //    text stores every row whose day text equals it (no RowFilter);
