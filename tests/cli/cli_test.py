@@ -569,6 +569,21 @@ EXIT_STATUS_CASES = [
      ["--profile", "eps", "{eps.sql}"], 3,
      ["{eps.sql} ends inside a statement of the table: it may be cut short"],
      {"eps.csv": [1, 2, 3]}),
+    ("--insert-ignore --complete-insert --skip-quote-names",
+     {"eps.sql": eps_dump([1, 2]).replace(
+         b"INSERT INTO `EPS` VALUES",
+         b"INSERT IGNORE INTO EPS (" +
+         ", ".join(name.replace(" ", "_") for name in EPS_NAMES).encode() +
+         b") VALUES")},
+     ["--profile", "eps", "{eps.sql}"], 0, [], {"eps.csv": [1, 2]}),
+    ("a column list of another width",
+     {"eps.sql": eps_dump([1, 2]).replace(
+         b"INSERT INTO `EPS` VALUES",
+         b"REPLACE INTO `EPS` (" + b", ".join(f"`c{i}`".encode() for i in range(37)) +
+         b") VALUES")},
+     ["--profile", "eps", "{eps.sql}"], 3,
+     ["{eps.sql}: warning: the EPS statement names 37 columns where the table has 36; values "
+      "are read by position"], {"eps.csv": [1, 2]}),
     ("row per line, whole",
      {"eps.sql": eps_row_per_line(range(1, 4)) + b"UNLOCK TABLES;\n"},
      ["--profile", "eps", "{eps.sql}"], 0, [], {"eps.csv": [1, 2, 3]}),
