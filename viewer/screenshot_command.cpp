@@ -62,9 +62,12 @@ void ScreenshotCommand::Run() {
         return;
     }
     const QString picturePath = PicturePath(folder_.Prefix, loader_.InputPath());
+    // Only the path gives way in a narrow line: the reason is what the user needs whole.
     const auto showFailure = [this](const QString& path, const QString& reason) {
-        statusLine_.Show(PathForDisplay(PathFromNative(QByteArray::fromStdString(
-            WriteFailedStatus(PathToNative(path).toStdString(), reason.toStdString())))));
+        const QString shown = PathForDisplay(path);
+        statusLine_.Show(
+            QString::fromStdString(WriteFailedStatus(shown.toStdString(), reason.toStdString())),
+            shown);
     };
     QImage picture;
     {

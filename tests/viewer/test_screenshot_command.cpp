@@ -22,6 +22,7 @@
 #include "main_window.h"
 #include "qt_viewer_platform.h"
 #include "screenshot_command.h"
+#include "status_line.h"
 #include "viewer_harness.h"
 
 using kelvra::test::DumpBuilder;
@@ -122,6 +123,7 @@ class ScreenshotCommandTest : public QObject {
     void symlinkAtPicturePathIsReplacedNotFollowed();
     void failedWriteNamesReasonAndKeepsEarlierPicture_data();
     void failedWriteNamesReasonAndKeepsEarlierPicture();
+    void failedWriteKeepsReasonWholeInNarrowLine();
 };
 
 void ScreenshotCommandTest::savesBmpOfClientAreaAndStartsConverter() {
@@ -497,6 +499,29 @@ void ScreenshotCommandTest::failedWriteNamesReasonAndKeepsEarlierPicture() {
     QVERIFY(viewer.Platform().Messages.empty());
     QVERIFY(viewer.Find<QPushButton>(QStringLiteral("Command1"))->isVisible());
     QVERIFY(viewer.Find<QCheckBox>(QStringLiteral("Check1"))->isVisible());
+}
+
+void ScreenshotCommandTest::failedWriteKeepsReasonWholeInNarrowLine() {
+    QTemporaryDir root;
+    const QString missing = root.path() +
+                            QStringLiteral("/the ground station's picture folder/second antenna") +
+                            QStringLiteral("/passes of august/not made yet");
+    ViewerHarness viewer(kelvra::EpsProfile(), QStringLiteral("."), PictureFolderSettings(missing));
+    QVERIFY(viewer.Show());
+    viewer.LoadRecords(3, QStringLiteral("eps.sql"));
+    const QString ending =
+        QStringLiteral("/eps.bmp could not be written: No such file or directory");
+    // Room for the file name, the reason and a little of the folders.
+    kelvra::StatusLine* status = viewer.Window().Status();
+    status->resize(QFontMetrics(status->font()).horizontalAdvance(ending) + 80, status->height());
+    viewer.Window().Screenshot().Run();
+
+    QCOMPARE(status->text(), missing + ending);
+    // The folders give way; the file name and the reason stay whole.
+    const QString shown = status->ShownText();
+    QVERIFY2(shown.contains(QChar(0x2026)), qPrintable(shown));
+    QVERIFY2(shown.endsWith(ending), qPrintable(shown));
+    QVERIFY2(shown.startsWith(root.path().left(2)), qPrintable(shown));
 }
 
 QTEST_MAIN(ScreenshotCommandTest)
