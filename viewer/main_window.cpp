@@ -340,6 +340,7 @@ void MainWindow::Exit() {
 
 void MainWindow::closeEvent(QCloseEvent* event) {
     opener_->Stop();
+    screenshot_->EndConverter();
     QMainWindow::closeEvent(event);
 }
 
