@@ -24,7 +24,8 @@ BarSeries BarsForView(std::span<const double> values, double lower, double upper
         series.Bars.reserve(static_cast<qsizetype>(inView));
         for (long long r = first; r <= last; ++r) {
             const double value = values[static_cast<std::size_t>(r - 1)];
-            if (!std::isnan(value)) series.Bars.append(QCPBarsData(static_cast<double>(r), value));
+            if (std::isfinite(value))
+                series.Bars.append(QCPBarsData(static_cast<double>(r), value));
         }
         return series;
     }
@@ -42,7 +43,7 @@ BarSeries BarsForView(std::span<const double> values, double lower, double upper
         for (; r <= last && (static_cast<double>(r) < columnEnd || column == pixelColumns - 1);
              ++r) {
             const double value = values[static_cast<std::size_t>(r - 1)];
-            if (std::isnan(value)) continue;
+            if (!std::isfinite(value)) continue;
             low = std::min(low, value);
             high = std::max(high, value);
             any = true;

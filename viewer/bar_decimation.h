@@ -19,7 +19,8 @@ struct BarSeries {
 // reaches into it. When the points in range fit the columns, each point becomes a
 // bar `plainWidth` wide. Otherwise each column holding points gets a bar to its largest value
 // when that is above 0, one to its smallest when that is below 0, and a bar of height 0 when
-// all its values are 0; these are one column wide. Values that are not numbers are left out.
+// all its values are 0; these are one column wide. Values that are not finite are left out:
+// the chart marks them apart.
 BarSeries BarsForView(std::span<const double> values, double lower, double upper, int pixelColumns,
                       double plainWidth);
 

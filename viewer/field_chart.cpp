@@ -15,6 +15,7 @@
 #include "bar_decimation.h"
 #include "caption_frame.h"
 #include "kelvra/csv_export.h"
+#include "non_finite_marks.h"
 #include "record_label_ticker.h"
 #include "window_fonts.h"
 
@@ -76,6 +77,7 @@ FieldChart::FieldChart(const RecordStore& store, const QString& decimalSeparator
     bars_->setAntialiased(false);
     bars_->setAntialiasedFill(false);
     bars_->setWidthType(QCPBars::wtPlotCoords);
+    marks_ = std::make_unique<NonFiniteMarks>(*plot_);
 
     barsCheck_->setObjectName(QStringLiteral("Check1"));
     barsCheck_->setFont(WindowFont(8.25));
@@ -88,6 +90,8 @@ FieldChart::FieldChart(const RecordStore& store, const QString& decimalSeparator
 
     connect(plot_->xAxis, qOverload<const QCPRange&>(&QCPAxis::rangeChanged), this,
             &FieldChart::OnRangeChanged);
+    connect(plot_->yAxis, qOverload<const QCPRange&>(&QCPAxis::rangeChanged), this,
+            [this] { marks_->Place(); });
     connect(plot_, &QCustomPlot::mouseDoubleClick, this, [this] { ShowAllPoints(); });
     // The axis rect's width is known for sure only once the plot has laid itself out.
     connect(plot_, &QCustomPlot::afterLayout, this, [this] {
@@ -100,6 +104,8 @@ FieldChart::FieldChart(const RecordStore& store, const QString& decimalSeparator
     plot_->xAxis->setRange(0.5, 1.5);
     plot_->yAxis->setRange(0, 1);
 }
+
+FieldChart::~FieldChart() = default;
 
 void FieldChart::SetGeometry(const QRect& frame, const QRect& chartInFrame,
                              const QRect& checkInFrame) {
@@ -147,13 +153,16 @@ void FieldChart::DrawFieldChart(int field) {
     } else {
         bars_->data()->clear();
         QVector<QCPGraphData> points(static_cast<qsizetype>(values_.size()));
+        // Not a number leaves a gap in the line; so must the infinities.
+        const double gap = std::numeric_limits<double>::quiet_NaN();
         for (std::size_t i = 0; i < values_.size(); ++i) {
-            points[static_cast<qsizetype>(i)] =
-                QCPGraphData(static_cast<double>(i + 1), values_[i]);
+            const double value = std::isfinite(values_[i]) ? values_[i] : gap;
+            points[static_cast<qsizetype>(i)] = QCPGraphData(static_cast<double>(i + 1), value);
         }
         line_->data()->set(points, true);
     }
     ScaleValueAxis();
+    marks_->Mark(values_);
     ShowAllPoints();
 }
 
@@ -263,16 +272,19 @@ int FieldChart::PointAt(const QPoint& pos) const {
     double bestDistance = std::numeric_limits<double>::infinity();
     for (long long r = first; r <= last; ++r) {
         const double value = values_[static_cast<std::size_t>(r - 1)];
-        if (std::isnan(value)) continue;
-        const double y = valueAxis->coordToPixel(value);
         double distance;
-        if (bars) {
+        if (const std::optional<double> mark = marks_->MarkPixel(value)) {
+            if (std::abs(*mark - pos.y()) > kHoverReach + 2) continue;
+            distance = bars ? std::abs(keyAxis->coordToPixel(static_cast<double>(r)) - pos.x())
+                            : std::abs(*mark - pos.y());
+        } else if (bars) {
+            const double y = valueAxis->coordToPixel(value);
             const bool inside =
                 pos.y() >= std::min(base, y) - 3 && pos.y() <= std::max(base, y) + 3;
             if (!inside) continue;
             distance = std::abs(keyAxis->coordToPixel(static_cast<double>(r)) - pos.x());
         } else {
-            distance = std::abs(y - pos.y());
+            distance = std::abs(valueAxis->coordToPixel(value) - pos.y());
             if (distance > kHoverReach + 2) continue;
         }
         if (distance < bestDistance) {

@@ -7,6 +7,7 @@
 #include <QObject>
 #include <QSharedPointer>
 #include <QString>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -22,6 +23,7 @@ class QGroupBox;
 
 namespace kelvra {
 
+class NonFiniteMarks;
 class RecordLabelTicker;
 
 class FieldChart : public QObject {
@@ -30,10 +32,12 @@ class FieldChart : public QObject {
     // Creates Frame1 (placed by the caller), its chart and Check1 as children of `client`.
     // `decimalSeparator` is the user's, for the values in tool tips.
     FieldChart(const RecordStore& store, const QString& decimalSeparator, QWidget* client);
+    ~FieldChart() override;
 
     QGroupBox* Frame() const { return frame_; }
     QCustomPlot* Plot() const { return plot_; }
     QCheckBox* BarsCheck() const { return barsCheck_; }
+    const NonFiniteMarks& Marks() const { return *marks_; }
 
     // Places Frame1 in the client area, the chart and Check1 inside the frame.
     void SetGeometry(const QRect& frame, const QRect& chartInFrame, const QRect& checkInFrame);
@@ -42,8 +46,9 @@ class FieldChart : public QObject {
     // Rebuilds the chart for `field`: RecordCount points, point r at record r's value of the
     // field and labelled with characters 12 to 19 of its timestamp; bars when Check1 is checked,
     // else a line; a label every LabelStepForPoints(n) points for n above 40, the library's own
-    // spacing up to 40; all points in view; value axis scaled to the values. A field outside
-    // the records charts no values.
+    // spacing up to 40; all points in view; value axis scaled to the finite values. Values that
+    // are not finite get no bar or line point (the line has a gap) but a mark at the plot's
+    // edge (NonFiniteMarks). A field outside the records charts no values.
     void DrawFieldChart(int field);
 
     int PointCount() const { return count_; }
@@ -54,8 +59,8 @@ class FieldChart : public QObject {
     // Shows every point again (as a double click does) and redraws.
     void ShowAllPoints();
 
-    // The record of the point or bar at chart position `pos` (as the tool tip finds it), or 0
-    // when none is near.
+    // The record of the point, bar or mark at chart position `pos` (as the tool tip finds it),
+    // or 0 when none is near.
     int PointAt(const QPoint& pos) const;
     // The charted values: point r's value at r - 1; empty when the field has no values.
     const std::vector<double>& Values() const { return values_; }
@@ -87,6 +92,7 @@ class FieldChart : public QObject {
     QCheckBox* barsCheck_;
     QCPGraph* line_;
     QCPBars* bars_;
+    std::unique_ptr<NonFiniteMarks> marks_;
     QSharedPointer<RecordLabelTicker> ticker_;
 
     int field_ = -1;

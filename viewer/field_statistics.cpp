@@ -11,7 +11,10 @@ FieldStatistics FieldStatistics::Of(std::span<const double> values) {
     long double sum = 0;
     for (std::size_t i = 0; i < values.size(); ++i) {
         const double value = values[i];
-        if (std::isnan(value)) continue;
+        if (!std::isfinite(value)) {
+            ++stats.NotFinite;
+            continue;
+        }
         const int record = static_cast<int>(i) + 1;
         if (stats.Count == 0 || value < stats.Minimum) {
             stats.Minimum = value;
@@ -30,19 +33,24 @@ FieldStatistics FieldStatistics::Of(std::span<const double> values) {
 
 QString StatisticsText(const TelemetryProfile& profile, int field, const FieldStatistics& stats,
                        const std::string& decimalSeparator) {
-    if (stats.Count == 0) return {};
+    const QString notFinite = stats.NotFinite == 0 ? QString()
+                              : stats.NotFinite == 1
+                                  ? QStringLiteral("1 value not finite")
+                                  : QStringLiteral("%1 values not finite").arg(stats.NotFinite);
+    if (stats.Count == 0) return notFinite;
     auto valueText = [&](double value) {
         return QString::fromStdString(ValueText(profile, field, value, decimalSeparator));
     };
     // Two decimals for the mean, whole-number field or not: a field index outside the profile.
     const QString mean =
         QString::fromStdString(ValueText(profile, -1, stats.Mean, decimalSeparator));
-    return QStringLiteral("min %1 (#%2)   max %3 (#%4)   mean %5")
-        .arg(valueText(stats.Minimum))
-        .arg(stats.MinimumRecord)
-        .arg(valueText(stats.Maximum))
-        .arg(stats.MaximumRecord)
-        .arg(mean);
+    const QString figures = QStringLiteral("min %1 (#%2)   max %3 (#%4)   mean %5")
+                                .arg(valueText(stats.Minimum))
+                                .arg(stats.MinimumRecord)
+                                .arg(valueText(stats.Maximum))
+                                .arg(stats.MaximumRecord)
+                                .arg(mean);
+    return notFinite.isEmpty() ? figures : figures + QStringLiteral("; ") + notFinite;
 }
 
 }  // namespace kelvra

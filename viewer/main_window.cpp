@@ -50,18 +50,20 @@ const FieldGridLayout& LayoutOf(const TelemetryProfile& profile) {
     return *layout;
 }
 
-// A status text of the core, which names a path in the file system's bytes.
-QString StatusFromCore(const std::string& text) {
-    return PathForDisplay(PathFromNative(QByteArray::fromStdString(text)));
-}
-
 std::string ToLocalPath(const QString& path) {
     return PathToNative(path).toStdString();
 }
 
-// The path an export of `inputPath` writes, as its status shows it.
-QString ExportPathShown(const QString& inputPath, std::string_view extension) {
-    return StatusFromCore(ExportFilePath(ToLocalPath(inputPath), extension));
+// A path in the file system's bytes, as people read it.
+QString PathShown(const std::string& path) {
+    return PathForDisplay(PathFromNative(QByteArray::fromStdString(path)));
+}
+
+// A status text of the core, which starts with the path `path` it wrote (or names none): the
+// path as people read it, then the core's own words.
+QString StatusFromCore(const std::string& text, const std::string& path) {
+    if (path.empty() || !text.starts_with(path)) return PathShown(text);
+    return PathShown(path) + QString::fromStdString(text.substr(path.size()));
 }
 
 // A borderless, read-only text box on the window's background.
@@ -307,17 +309,22 @@ void MainWindow::FinishLoad() {
 }
 
 void MainWindow::WriteCsvFile() {
-    ShowStatus(StatusFromCore(WriteCsvExport(profile_, store_, store_.RecordCount(),
-                                             ToLocalPath(InputPath()), decimalSeparator_)),
-               ExportPathShown(InputPath(), ".csv"));
+    const std::string input = ToLocalPath(InputPath());
+    const std::string path = input.empty() ? std::string() : ExportFilePath(input, ".csv");
+    ShowStatus(
+        StatusFromCore(
+            WriteCsvExport(profile_, store_, store_.RecordCount(), input, decimalSeparator_), path),
+        PathShown(path));
 }
 
 void MainWindow::WriteTlmFile() {
+    const std::string input = ToLocalPath(InputPath());
+    const std::string path = input.empty() ? std::string() : ExportFilePath(input, ".tlm");
     // The banner names the shown record's time, as its label shows it.
     ShowStatus(StatusFromCore(WriteTlmReport(profile_, grid_->ValueTexts(),
-                                             timestampLabel_->text().toStdString(),
-                                             ToLocalPath(InputPath()))),
-               ExportPathShown(InputPath(), ".tlm"));
+                                             timestampLabel_->text().toStdString(), input),
+                              path),
+               PathShown(path));
 }
 
 void MainWindow::ShowStatus(const QString& status, const QString& path) {
@@ -333,6 +340,7 @@ void MainWindow::Exit() {
 
 void MainWindow::closeEvent(QCloseEvent* event) {
     opener_->Stop();
+    screenshot_->EndConverter();
     QMainWindow::closeEvent(event);
 }
 

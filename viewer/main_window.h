@@ -63,6 +63,7 @@ class MainWindow : public QMainWindow {
     StatusLine* Status() const { return statusLine_; }
     OpenCommand& Opener() const { return *opener_; }
     ScreenshotCommand& Screenshot() const { return *screenshot_; }
+    const WindowLoader& Loader() const { return *loader_; }
     AboutWindowHolder& About() { return about_; }
     RecordLinks& Links() const { return *links_; }
 

@@ -5,6 +5,7 @@
 
 #include <QFile>
 #include <QUrl>
+#include <algorithm>
 #include <memory>
 
 namespace kelvra {
@@ -15,6 +16,38 @@ constexpr char16_t kReplacement = 0xFFFD;
 
 bool IsEscapedByte(char16_t unit) {
     return unit >= 0xDC80 && unit <= 0xDCFF;
+}
+
+// An escaped byte that is not the low half of a surrogate pair.
+bool IsLoneEscapedByte(const QString& path, qsizetype at) {
+    const bool paired = at > 0 && QChar::isHighSurrogate(path[at - 1].unicode());
+    return IsEscapedByte(path[at].unicode()) && !paired;
+}
+
+bool IsControl(char16_t unit) {
+    return unit < 0x20 || unit == 0x7F;
+}
+
+// A byte as $'...' writes it: the C escape where there is one, else three octal digits.
+QString ByteEscape(unsigned int byte) {
+    switch (byte) {
+        case '\a':
+            return QStringLiteral("\\a");
+        case '\b':
+            return QStringLiteral("\\b");
+        case '\t':
+            return QStringLiteral("\\t");
+        case '\n':
+            return QStringLiteral("\\n");
+        case '\v':
+            return QStringLiteral("\\v");
+        case '\f':
+            return QStringLiteral("\\f");
+        case '\r':
+            return QStringLiteral("\\r");
+        default:
+            return QStringLiteral("\\%1").arg(byte, 3, 8, QChar(u'0'));
+    }
 }
 
 bool IsContinuation(unsigned char byte) {
@@ -87,12 +120,37 @@ QByteArray PathToNative(const QString& path) {
 }
 
 QString PathForDisplay(const QString& path) {
-    QString shown = path;
-    for (qsizetype i = 0; i < shown.size(); ++i) {
-        const bool paired = i > 0 && QChar::isHighSurrogate(shown[i - 1].unicode());
-        if (IsEscapedByte(shown[i].unicode()) && !paired) shown[i] = QChar(kReplacement);
+    if (!std::any_of(path.begin(), path.end(), [](QChar c) { return IsControl(c.unicode()); })) {
+        QString shown = path;
+        for (qsizetype i = 0; i < shown.size(); ++i) {
+            if (IsLoneEscapedByte(shown, i)) shown[i] = QChar(kReplacement);
+        }
+        return shown;
     }
-    return shown;
+    // Plain runs go in '...', control bytes and bytes that are not UTF-8 in $'...'.
+    QString quoted(u'\'');
+    bool inEscapes = false;
+    for (qsizetype i = 0; i < path.size(); ++i) {
+        const char16_t unit = path[i].unicode();
+        const bool escapedByte = IsLoneEscapedByte(path, i);
+        if (IsControl(unit) || escapedByte) {
+            if (!inEscapes) quoted += QStringLiteral("'$'");
+            inEscapes = true;
+            quoted += ByteEscape(escapedByte ? unit - kEscapeBase : unit);
+            continue;
+        }
+        if (unit == u'\'') {
+            // Ends either kind of quoting the same way; a plain run follows.
+            quoted += QStringLiteral("'\\''");
+            inEscapes = false;
+            continue;
+        }
+        if (inEscapes) quoted += QStringLiteral("''");
+        inEscapes = false;
+        quoted += path[i];
+    }
+    quoted += u'\'';
+    return quoted;
 }
 
 QString PathFromFileUrl(const QUrl& url) {

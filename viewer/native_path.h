@@ -21,7 +21,12 @@ QString PathFromNative(QByteArrayView bytes);
 // become their byte again, everything else is UTF-8.
 QByteArray PathToNative(const QString& path);
 
-// The path for people to read: escaped bytes show as U+FFFD.
+// The path for people to read, on one line. A path without control bytes (below 0x20, and
+// 0x7F) reads as it is, each byte that is not UTF-8 shown as U+FFFD. A path that holds any is
+// quoted as `ls --quoting-style=shell-escape` quotes it, so that a newline, a tab or an escape
+// sequence in a name can neither break the line nor act on the terminal of one who pastes it:
+// 'a/b'$'\n''c.sql', with $'\t', $'\033' and octal $'\NNN' for every other control byte or
+// byte that is not UTF-8, and '\'' for a single quote.
 QString PathForDisplay(const QString& path);
 
 // The local file a file:// URL names, its percent-encoded bytes kept as they are; the empty

@@ -3,9 +3,10 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QMessageBox>
-#include <QProcess>
 #include <QStandardPaths>
 #include <QWidget>
+
+#include "qt_program_run.h"
 
 namespace kelvra {
 
@@ -30,8 +31,13 @@ void QtViewerPlatform::ShowMessage(QWidget* parent, const QString& title, const 
     box.exec();
 }
 
-bool QtViewerPlatform::StartDetached(const QString& program, const QStringList& arguments) {
-    return QProcess::startDetached(program, arguments);
+std::unique_ptr<ProgramRun> QtViewerPlatform::StartProgram(const QString& program,
+                                                           const QStringList& arguments,
+                                                           std::chrono::milliseconds limit,
+                                                           ProgramRun::Finished finished) {
+    auto run = std::make_unique<QtProgramRun>(limit, std::move(finished));
+    if (!run->Start(program, arguments)) return nullptr;
+    return run;
 }
 
 QImage QtViewerPlatform::GrabWidget(QWidget* widget) {

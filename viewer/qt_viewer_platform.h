@@ -1,4 +1,4 @@
-// The desktop as Qt gives it: QFileDialog, QMessageBox, QProcess, QWidget::grab and
+// The desktop as Qt gives it: QFileDialog, QMessageBox, QProcess (QtProgramRun), QWidget::grab and
 // QStandardPaths; the system-wide settings file is the one the package installs.
 #pragma once
 
@@ -12,7 +12,9 @@ class QtViewerPlatform : public ViewerPlatform {
                                                  const QStringList& filters) override;
     void ShowMessage(QWidget* parent, const QString& title, const QString& text,
                      MessageIcon icon) override;
-    bool StartDetached(const QString& program, const QStringList& arguments) override;
+    std::unique_ptr<ProgramRun> StartProgram(const QString& program, const QStringList& arguments,
+                                             std::chrono::milliseconds limit,
+                                             ProgramRun::Finished finished) override;
     QImage GrabWidget(QWidget* widget) override;
     QString FindProgram(const QString& program) override;
     QString UserPicturesFolder() override;

@@ -5,12 +5,12 @@
 #include <QLocale>
 #include <QTimer>
 
-#include "kelvra/record_store.h"
 #include "main_window.h"
 #include "native_path.h"
 #include "open_command.h"
 #include "program_identity.h"
 #include "qt_viewer_platform.h"
+#include "record_store_maker.h"
 
 namespace kelvra {
 namespace {
@@ -37,9 +37,10 @@ int RunViewer(int argc, char** argv, const TelemetryProfile& profile) {
     QApplication::setApplicationName(ProgramName(profile));
     QGuiApplication::setDesktopFileName(DesktopEntryName(profile));
 
-    RecordStore store(profile);
     QtViewerPlatform platform;
-    MainWindow window(profile, store, platform, QCoreApplication::applicationDirPath(),
+    const std::unique_ptr<RecordStore> store = MakeRecordStore(profile, platform, nullptr);
+    if (!store) return 1;
+    MainWindow window(profile, *store, platform, QCoreApplication::applicationDirPath(),
                       QLocale::system().decimalPoint());
     window.show();
 

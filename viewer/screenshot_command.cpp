@@ -1,15 +1,21 @@
 #include "screenshot_command.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QImage>
 #include <QWidget>
+#include <optional>
 
+#include "converter_report.h"
 #include "kelvra/csv_export.h"
 #include "kelvra/text_file_writer.h"
 #include "native_path.h"
 #include "palette_picture.h"
 #include "picture_file.h"
+#include "program_run.h"
 #include "screenshot_paths.h"
 #include "status_line.h"
 #include "viewer_platform.h"
@@ -42,29 +48,70 @@ class HiddenWhileTaken {
     bool hadFocus_;
 };
 
+// When the file at `path` was last written; nullopt when there is none.
+std::optional<timespec> ModificationTime(const QString& path) {
+    struct stat status {};
+    if (::stat(PathToNative(path).constData(), &status) != 0) return std::nullopt;
+    return status.st_mtim;
+}
+
+// Whether a regular file stands at `path`, written no earlier than `since`.
+bool IsFileWrittenSince(const QString& path, const std::optional<timespec>& since) {
+    struct stat status {};
+    if (::stat(PathToNative(path).constData(), &status) != 0 || !S_ISREG(status.st_mode)) {
+        return false;
+    }
+    if (!since) return true;
+    const timespec& written = status.st_mtim;
+    return written.tv_sec > since->tv_sec ||
+           (written.tv_sec == since->tv_sec && written.tv_nsec >= since->tv_nsec);
+}
+
+// Removes a file or symlink at `path` (a symlink itself, never what it points to); anything
+// else stays.
+void RemoveFileOrLink(const QString& path) {
+    const QByteArray native = PathToNative(path);
+    struct stat status {};
+    if (::lstat(native.constData(), &status) != 0) return;
+    if (S_ISREG(status.st_mode) || S_ISLNK(status.st_mode)) ::unlink(native.constData());
+}
+
 }  // namespace
 
 ScreenshotCommand::ScreenshotCommand(ViewerPlatform& platform, QWidget& clientArea,
                                      QWidget& barsCheck, QWidget& button, StatusLine& statusLine,
-                                     const WindowLoader& loader, const PictureFolder& folder)
+                                     const WindowLoader& loader, const PictureFolder& folder,
+                                     std::chrono::milliseconds converterLimit)
     : platform_(platform),
       clientArea_(clientArea),
       barsCheck_(barsCheck),
       button_(button),
       statusLine_(statusLine),
       loader_(loader),
-      folder_(folder) {}
+      folder_(folder),
+      converterLimit_(converterLimit) {}
+
+ScreenshotCommand::~ScreenshotCommand() = default;
+
+void ScreenshotCommand::EndConverter() {
+    converter_.reset();
+}
 
 void ScreenshotCommand::Run() {
+    // Its BMP is about to be replaced; what it would say of it no longer holds.
+    EndConverter();
     if (loader_.InputPath().isEmpty()) {
         statusLine_.Show(
             QString::fromUtf8(kNoInputFile.data(), static_cast<qsizetype>(kNoInputFile.size())));
         return;
     }
     const QString picturePath = PicturePath(folder_.Prefix, loader_.InputPath());
+    // Only the path gives way in a narrow line: the reason is what the user needs whole.
     const auto showFailure = [this](const QString& path, const QString& reason) {
-        statusLine_.Show(PathForDisplay(PathFromNative(QByteArray::fromStdString(
-            WriteFailedStatus(PathToNative(path).toStdString(), reason.toStdString())))));
+        const QString shown = PathForDisplay(path);
+        statusLine_.Show(
+            QString::fromStdString(WriteFailedStatus(shown.toStdString(), reason.toStdString())),
+            shown);
     };
     QImage picture;
     {
@@ -84,16 +131,11 @@ void ScreenshotCommand::Run() {
                          PathForDisplay(picturePath));
     }
     const QString pngPath = PngPath(picturePath);
-    if (!platform_.FindProgram(QString::fromLatin1(kConverterProgram)).isEmpty()) {
-        // The path is one argument, whatever blanks or shell characters it holds: no shell.
-        if (!platform_.StartDetached(QString::fromLatin1(kConverterProgram),
-                                     ConverterArguments(picturePath))) {
-            platform_.ShowMessage(clientArea_.window(), QString::fromLatin1(kConverterMissingTitle),
-                                  QString::fromLatin1(kConverterMissingMessage),
-                                  ViewerPlatform::MessageIcon::Information);
-            return;
-        }
-    } else {
+    const auto showConverted = [this, pngPath] {
+        const QString shown = PathForDisplay(pngPath);
+        statusLine_.Show(shown + QStringLiteral(" converted and saved"), shown);
+    };
+    if (platform_.FindProgram(QString::fromLatin1(kConverterProgram)).isEmpty()) {
         // What the converter's arguments ask for: 256 colours, the window's grey transparent.
         const QString failure =
             WritePictureFile(pngPath, PalettePicture(picture, kTransparentColour), "png");
@@ -101,9 +143,32 @@ void ScreenshotCommand::Run() {
             showFailure(pngPath, failure);
             return;
         }
+        showConverted();
+        return;
     }
-    statusLine_.Show(PathForDisplay(pngPath) + QStringLiteral(" converted and saved"),
-                     PathForDisplay(pngPath));
+
+    const std::optional<timespec> pictureWritten = ModificationTime(picturePath);
+    RemoveFileOrLink(pngPath);
+    const auto converterEnded = [this, picturePath, pngPath, pictureWritten,
+                                 showConverted](const ProgramRun::Outcome& outcome) {
+        const QString failure =
+            ConverterFailure(outcome, IsFileWrittenSince(pngPath, pictureWritten), converterLimit_);
+        if (failure.isEmpty()) {
+            showConverted();
+            return;
+        }
+        const QString shown = PathForDisplay(picturePath);
+        statusLine_.Show(shown + QStringLiteral(" saved; the PNG was not made: ") + failure, shown);
+    };
+    // The path is one argument, whatever blanks or shell characters it holds: no shell.
+    converter_ =
+        platform_.StartProgram(QString::fromLatin1(kConverterProgram),
+                               ConverterArguments(picturePath), converterLimit_, converterEnded);
+    if (!converter_) {
+        platform_.ShowMessage(clientArea_.window(), QString::fromLatin1(kConverterMissingTitle),
+                              QString::fromLatin1(kConverterMissingMessage),
+                              ViewerPlatform::MessageIcon::Information);
+    }
 }
 
 }  // namespace kelvra

@@ -1,5 +1,5 @@
 // What the viewer asks of the desktop beyond its own window: a file-open dialog, a message box,
-// starting another program and copying what the window shows, and the places the system
+// running another program beside it and copying what the window shows, and the places the system
 // gives it (the program search, the user's picture folder, the system-wide settings file).
 // The window takes it as an interface so that tests can answer for the desktop.
 #pragma once
@@ -7,7 +7,11 @@
 #include <QImage>
 #include <QString>
 #include <QStringList>
+#include <chrono>
+#include <memory>
 #include <optional>
+
+#include "program_run.h"
 
 class QWidget;
 
@@ -30,9 +34,15 @@ class ViewerPlatform {
     virtual void ShowMessage(QWidget* parent, const QString& title, const QString& text,
                              MessageIcon icon) = 0;
 
-    // Starts `program` with `arguments` as a process of its own and returns at once, without
-    // waiting for it. False when it could not be started.
-    virtual bool StartDetached(const QString& program, const QStringList& arguments) = 0;
+    // Starts `program` (found through PATH) with `arguments` as a process of its own and
+    // returns at once; it runs beside the window. Its standard input is empty, and what it
+    // writes is read and dropped (see ProgramRun::Outcome): none of it reaches the viewer's
+    // terminal. `finished` is told how it ended, or that it did not end within `limit`, when
+    // it is killed. Null when it could not be started; `finished` is never called then.
+    virtual std::unique_ptr<ProgramRun> StartProgram(const QString& program,
+                                                     const QStringList& arguments,
+                                                     std::chrono::milliseconds limit,
+                                                     ProgramRun::Finished finished) = 0;
 
     // The pixels that `widget` shows at this moment, in device pixels: its size times the
     // screen's scale, pixel for pixel what the screen shows.

@@ -24,6 +24,12 @@ RecordStore::RecordStore(const TelemetryProfile& profile, int slotsHeld, int cap
     static_assert(std::is_trivially_copyable_v<TimestampCell>);
 }
 
+std::size_t RecordStore::BytesNeeded(const TelemetryProfile& profile) {
+    const auto capacity = static_cast<std::size_t>(std::max(profile.Capacity, 0));
+    const auto width = static_cast<std::size_t>(std::max(profile.RecordWidth, 0));
+    return capacity * (width * sizeof(double) + sizeof(TimestampCell));
+}
+
 void RecordStore::SetRecordCount(int count) {
     recordCount_ = std::clamp(count, 0, capacity_);
 }

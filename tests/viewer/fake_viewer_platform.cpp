@@ -21,9 +21,14 @@ void FakeViewerPlatform::ShowMessage(QWidget*, const QString& title, const QStri
     Messages.push_back({title, text, icon});
 }
 
-bool FakeViewerPlatform::StartDetached(const QString& program, const QStringList& arguments) {
-    Starts.push_back({program, arguments});
-    return ProcessesStart;
+std::unique_ptr<ProgramRun> FakeViewerPlatform::StartProgram(const QString& program,
+                                                             const QStringList& arguments,
+                                                             std::chrono::milliseconds limit,
+                                                             ProgramRun::Finished finished) {
+    Starts.push_back({program, arguments, limit});
+    if (!ProcessesStart) return nullptr;
+    return std::make_unique<FakeProgramRun>(Program, arguments, limit, std::move(finished),
+                                            ProgramsEndedEarly);
 }
 
 QImage FakeViewerPlatform::GrabWidget(QWidget* widget) {

@@ -1,15 +1,17 @@
-// Answers for the desktop in tests: scripted file choices, recorded messages and process
-// starts, grabs made with Qt itself, and the system's places as the test sets them.
+// Answers for the desktop in tests: scripted file choices and programs, recorded messages and
+// program starts, grabs made with Qt itself, and the system's places as the test sets them.
 #pragma once
 
 #include <QImage>
 #include <QString>
 #include <QStringList>
+#include <chrono>
 #include <deque>
 #include <functional>
 #include <optional>
 #include <vector>
 
+#include "fake_program_run.h"
 #include "viewer_platform.h"
 
 namespace kelvra::test {
@@ -24,6 +26,7 @@ class FakeViewerPlatform : public ViewerPlatform {
     struct ProcessStart {
         QString Program;
         QStringList Arguments;
+        std::chrono::milliseconds Limit;
     };
 
     // A scripted answer of the file dialog: the chosen paths, or Cancel.
@@ -36,8 +39,10 @@ class FakeViewerPlatform : public ViewerPlatform {
     std::deque<FileChoice> FileChoices;
     // Runs while the dialog is "open", before it answers: to look at the window meanwhile.
     std::function<void()> WhileDialogOpen;
-    // Whether StartDetached reports success.
+    // Whether StartProgram can start programs.
     bool ProcessesStart = true;
+    // What every program started does: by default it exits with 0 at once, making nothing.
+    FakeProgramRun::Script Program;
 
     // The programs FindProgram finds (under /usr/bin); the converter by default.
     QStringList ProgramsOnPath{QStringLiteral("nconvert")};
@@ -51,12 +56,16 @@ class FakeViewerPlatform : public ViewerPlatform {
     std::vector<QStringList> DialogFilters;
     std::vector<Message> Messages;
     std::vector<ProcessStart> Starts;
+    // Programs ended by their owner before they had finished.
+    int ProgramsEndedEarly = 0;
 
     std::optional<QStringList> ChooseFilesToOpen(QWidget* parent,
                                                  const QStringList& filters) override;
     void ShowMessage(QWidget* parent, const QString& title, const QString& text,
                      MessageIcon icon) override;
-    bool StartDetached(const QString& program, const QStringList& arguments) override;
+    std::unique_ptr<ProgramRun> StartProgram(const QString& program, const QStringList& arguments,
+                                             std::chrono::milliseconds limit,
+                                             ProgramRun::Finished finished) override;
     QImage GrabWidget(QWidget* widget) override;
     QString FindProgram(const QString& program) override;
     QString UserPicturesFolder() override;

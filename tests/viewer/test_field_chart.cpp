@@ -1,15 +1,21 @@
 // The chart of the selected field: its points and labels, bars and line, the label spacing,
-// the bars of dense charts, zoom, pan and the hover tool tip.
+// the bars of dense charts, zoom, pan, the hover tool tip, and values that are not finite.
 #include <qcustomplot.h>
 #include <QCheckBox>
+#include <QLabel>
 #include <QTest>
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <random>
 
 #include "bar_decimation.h"
+#include "chart_statistics_label.h"
 #include "field_chart.h"
+#include "field_statistics.h"
+#include "non_finite_marks.h"
 #include "record_label_ticker.h"
+#include "record_links.h"
 #include "viewer_harness.h"
 
 using kelvra::test::DumpBuilder;
@@ -28,6 +34,40 @@ QCPBars* Bars(ViewerHarness& viewer) {
     }
     return nullptr;
 }
+
+constexpr double kInf = std::numeric_limits<double>::infinity();
+constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+
+QVector<double> Keys(const QCPGraph* graph) {
+    QVector<double> keys;
+    for (auto it = graph->data()->constBegin(); it != graph->data()->constEnd(); ++it) {
+        keys << it->key;
+    }
+    return keys;
+}
+
+// An EPS window whose field 8 holds `values`, record r's at r - 1, charted.
+class ChartOfValues {
+  public:
+    explicit ChartOfValues(const std::vector<double>& values) : viewer_(kelvra::EpsProfile()) {
+        ok_ = viewer_.Show();
+        viewer_.LoadRecords(static_cast<int>(values.size()));
+        for (std::size_t i = 0; i < values.size(); ++i) {
+            viewer_.Store().MutableValues(static_cast<int>(i) + 1)[kField] = values[i];
+        }
+        viewer_.Window().SelectField(kField);
+    }
+    bool Shown() const { return ok_; }
+    ViewerHarness& Viewer() { return viewer_; }
+    kelvra::FieldChart& Chart() { return viewer_.Window().Chart(); }
+    QString Statistics() { return viewer_.Window().Links().Statistics().Text(); }
+
+    static constexpr int kField = 8;
+
+  private:
+    ViewerHarness viewer_;
+    bool ok_ = false;
+};
 
 }  // namespace
 
@@ -52,6 +92,14 @@ class FieldChartTest : public QObject {
     void doubleClickAndRedrawShowAllPoints();
     void toolTipNamesThePoint();
     void valueAxisUsesUserSeparator();
+    void nonFiniteValuesAreMarkedNotCharted_data();
+    void nonFiniteValuesAreMarkedNotCharted();
+    void nonFiniteMarksShowAtThePlotEdges();
+    void onlyNonFiniteValuesGiveMarksAndNote();
+    void barsLeaveNonFiniteValuesOut_data();
+    void barsLeaveNonFiniteValuesOut();
+    void statisticsLeaveNonFiniteValuesOut_data();
+    void statisticsLeaveNonFiniteValuesOut();
 };
 
 void FieldChartTest::labelStepForPoints_data() {
@@ -373,6 +421,160 @@ void FieldChartTest::valueAxisUsesUserSeparator() {
         anyComma = anyComma || label.contains(',');
     }
     QVERIFY(anyComma);
+}
+
+void FieldChartTest::nonFiniteValuesAreMarkedNotCharted_data() {
+    QTest::addColumn<bool>("bars");
+    QTest::newRow("bars") << true;
+    QTest::newRow("line") << false;
+}
+
+void FieldChartTest::nonFiniteValuesAreMarkedNotCharted() {
+    QFETCH(bool, bars);
+    ChartOfValues chart({1.5, kInf, -2, kNaN, -kInf, 4});
+    QVERIFY(chart.Shown());
+    chart.Viewer().Find<QCheckBox>(QStringLiteral("Check1"))->setChecked(bars);
+    QCustomPlot* plot = chart.Chart().Plot();
+
+    // The value axis spans the finite values, with a margin, and nothing else.
+    const QCPRange range = plot->yAxis->range();
+    QVERIFY2(range.lower < -2 && range.lower > -3, qPrintable(QString::number(range.lower)));
+    QVERIFY2(range.upper > 4 && range.upper < 5, qPrintable(QString::number(range.upper)));
+
+    // No bar and no line point for them: the line has a gap.
+    if (bars) {
+        QCPBars* shown = Bars(chart.Viewer());
+        QVector<double> keys;
+        for (auto it = shown->data()->constBegin(); it != shown->data()->constEnd(); ++it) {
+            keys << it->key;
+            QVERIFY(std::isfinite(it->value));
+        }
+        QCOMPARE(keys, (QVector<double>{1, 3, 6}));
+    } else {
+        const QCPGraph* line = Line(chart.Viewer());
+        QCOMPARE(line->data()->size(), 6);
+        for (int r : {2, 4, 5}) QVERIFY(std::isnan((line->data()->constBegin() + (r - 1))->value));
+        QCOMPARE((line->data()->constBegin() + 2)->value, -2.0);
+    }
+
+    // Each kind marked at its edge.
+    const kelvra::NonFiniteMarks& marks = chart.Chart().Marks();
+    QCOMPARE(Keys(marks.Above()), QVector<double>{2});
+    QCOMPARE(Keys(marks.Below()), QVector<double>{5});
+    QCOMPARE(Keys(marks.NotANumber()), QVector<double>{4});
+    QCOMPARE(marks.Above()->data()->constBegin()->value, range.upper);
+    QCOMPARE(marks.Below()->data()->constBegin()->value, range.lower);
+    QCOMPARE(marks.NotANumber()->data()->constBegin()->value, range.lower);
+
+    // The marks name their records as the points do.
+    const int x = qRound(plot->xAxis->coordToPixel(2));
+    const int y = qRound(*marks.MarkPixel(kInf));
+    QVERIFY(chart.Chart().PointTipAt(QPoint(x, y)).startsWith(QStringLiteral("Record 2, ")));
+    const int x5 = qRound(plot->xAxis->coordToPixel(5));
+    QCOMPARE(chart.Chart().PointAt(QPoint(x5, qRound(*marks.MarkPixel(-kInf)))), 5);
+    QCOMPARE(chart.Chart().PointAt(QPoint(x5, qRound(*marks.MarkPixel(kInf)))), 0);
+
+    QCOMPARE(chart.Statistics(),
+             QStringLiteral("min -2.00 (#3)   max 4.00 (#6)   mean 1.17; 3 values not finite"));
+}
+
+void FieldChartTest::nonFiniteMarksShowAtThePlotEdges() {
+    ChartOfValues chart({1.5, kInf, -2, kNaN, -kInf, 4});
+    QVERIFY(chart.Shown());
+    QCustomPlot* plot = chart.Chart().Plot();
+    plot->replot();
+    const QImage image = plot->grab().toImage();
+    const qreal scale = image.devicePixelRatio();
+    const QRect area = plot->axisRect()->rect();
+    // Mark-coloured pixels in the column of `record`, within 12 pixels of the edge.
+    auto markedNear = [&](int record, bool top) {
+        const int x = qRound(plot->xAxis->coordToPixel(record) * scale);
+        for (int d = 0; d <= 12; ++d) {
+            const int y = qRound((top ? area.top() + d : area.bottom() - d) * scale);
+            const QColor pixel = image.pixelColor(x, y);
+            const QColor mark = kelvra::NonFiniteMarks::kColour;
+            const int off = std::abs(pixel.red() - mark.red()) +
+                            std::abs(pixel.green() - mark.green()) +
+                            std::abs(pixel.blue() - mark.blue());
+            if (off < 60) return true;  // edges of the shapes are smoothed
+        }
+        return false;
+    };
+    QVERIFY(markedNear(2, true));
+    QVERIFY(!markedNear(2, false));
+    QVERIFY(markedNear(5, false));
+    QVERIFY(!markedNear(5, true));
+    QVERIFY(markedNear(4, false));
+    for (int finite : {1, 3, 6}) {
+        QVERIFY(!markedNear(finite, true));
+        QVERIFY(!markedNear(finite, false));
+    }
+}
+
+void FieldChartTest::onlyNonFiniteValuesGiveMarksAndNote() {
+    ChartOfValues chart({kNaN, kInf, kInf});
+    QVERIFY(chart.Shown());
+    QCOMPARE(Bars(chart.Viewer())->data()->size(), 0);
+    QCOMPARE(Keys(chart.Chart().Marks().Above()), (QVector<double>{2, 3}));
+    QCOMPARE(Keys(chart.Chart().Marks().NotANumber()), QVector<double>{1});
+    const QCPRange range = chart.Chart().Plot()->yAxis->range();
+    QVERIFY(std::isfinite(range.lower) && std::isfinite(range.upper) && range.upper > range.lower);
+    QCOMPARE(chart.Statistics(), QStringLiteral("3 values not finite"));
+
+    // A later field of finite values leaves no mark behind.
+    chart.Viewer().Window().SelectField(9);
+    QCOMPARE(chart.Chart().Marks().Above()->data()->size(), 0);
+    QCOMPARE(chart.Chart().Marks().NotANumber()->data()->size(), 0);
+    QVERIFY(!chart.Statistics().contains(QStringLiteral("finite")));
+}
+
+void FieldChartTest::barsLeaveNonFiniteValuesOut_data() {
+    QTest::addColumn<int>("columns");
+    QTest::addColumn<QVector<double>>("keys");
+    QTest::addColumn<QVector<double>>("heights");
+    // 1, inf, -inf, nan, -3, 2, inf, 5 on the range 0.5 .. 8.5.
+    QTest::newRow("a bar a point")
+        << 100 << QVector<double>{1, 5, 6, 8} << QVector<double>{1, -3, 2, 5};
+    // Three columns: points 1-3, 4-5, 6-8.
+    QTest::newRow("a bar a column") << 3 << QVector<double>{0.5 + 4.0 / 3, 0.5 + 4, 0.5 + 20.0 / 3}
+                                    << QVector<double>{1, -3, 5};
+}
+
+void FieldChartTest::barsLeaveNonFiniteValuesOut() {
+    QFETCH(int, columns);
+    QFETCH(QVector<double>, keys);
+    QFETCH(QVector<double>, heights);
+    const std::vector<double> values{1, kInf, -kInf, kNaN, -3, 2, kInf, 5};
+    const kelvra::BarSeries series = kelvra::BarsForView(values, 0.5, 8.5, columns, 0.8);
+    QCOMPARE(series.Bars.size(), keys.size());
+    for (qsizetype i = 0; i < keys.size(); ++i) {
+        QVERIFY(qFuzzyCompare(series.Bars[i].key, keys[i]));
+        QCOMPARE(series.Bars[i].value, heights[i]);
+    }
+}
+
+void FieldChartTest::statisticsLeaveNonFiniteValuesOut_data() {
+    QTest::addColumn<QVector<double>>("values");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("all finite") << QVector<double>{2, -1, 5}
+                                << "min -1.00 (#2)   max 5.00 (#3)   mean 2.00";
+    QTest::newRow("one infinity")
+        << QVector<double>{2, kInf, -1}
+        << "min -1.00 (#3)   max 2.00 (#1)   mean 0.50; 1 value not finite";
+    QTest::newRow("both infinities and nan")
+        << QVector<double>{-kInf, 3, kNaN, kInf, 1}
+        << "min 1.00 (#5)   max 3.00 (#2)   mean 2.00; 3 values not finite";
+    QTest::newRow("none finite") << QVector<double>{kNaN, -kInf} << "2 values not finite";
+    QTest::newRow("one, not finite") << QVector<double>{kInf} << "1 value not finite";
+    QTest::newRow("no values") << QVector<double>{} << "";
+}
+
+void FieldChartTest::statisticsLeaveNonFiniteValuesOut() {
+    QFETCH(QVector<double>, values);
+    QFETCH(QString, text);
+    const kelvra::FieldStatistics stats =
+        kelvra::FieldStatistics::Of(std::span<const double>(values.constData(), values.size()));
+    QCOMPARE(kelvra::StatisticsText(kelvra::EpsProfile(), 8, stats, "."), text);
 }
 
 QTEST_MAIN(FieldChartTest)

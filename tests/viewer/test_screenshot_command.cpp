@@ -2,7 +2,8 @@
 // named after the input file in the picture folder, the status texts, the converter's exact
 // arguments (through a stand-in converter on PATH), the PNG the viewer makes itself without a
 // converter, and what happens without an input file, with a converter that can't start, with
-// a symlink at the picture path and when the picture can't be written.
+// a symlink at the picture path and when the picture can't be written. What the converter's
+// end makes the status line say is in test_screenshot_converter.cpp.
 #include <sys/mount.h>
 #include <sys/resource.h>
 #include <unistd.h>
@@ -18,12 +19,16 @@
 #include <QtEndian>
 #include <csignal>
 
+#include "converter_on_path.h"
 #include "kelvra/record_store.h"
 #include "main_window.h"
 #include "qt_viewer_platform.h"
 #include "screenshot_command.h"
+#include "screenshot_paths.h"
+#include "status_line.h"
 #include "viewer_harness.h"
 
+using kelvra::test::ConverterOnPath;
 using kelvra::test::DumpBuilder;
 using kelvra::test::ViewerHarness;
 
@@ -73,37 +78,6 @@ QList<QByteArray> PngChunks(const QByteArray& png, char* colourType) {
     return chunks;
 }
 
-// Puts a stand-in `nconvert` first on PATH for as long as it lives: a shell script that writes
-// each of its arguments on a line of its own into `argumentsFile`.
-class FakeConverterOnPath {
-  public:
-    FakeConverterOnPath() : oldPath_(qgetenv("PATH")) {
-        const QString script = folder_.filePath(QStringLiteral("nconvert"));
-        QFile file(script);
-        if (file.open(QIODevice::WriteOnly)) {
-            file.write(
-                "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > \"$0.args\"\n");
-            file.close();
-            file.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-        }
-        qputenv("PATH", QFile::encodeName(folder_.path()) + ':' + oldPath_);
-    }
-    ~FakeConverterOnPath() { qputenv("PATH", oldPath_); }
-
-    // The arguments the converter was started with, once it has written them.
-    QStringList Arguments() const {
-        QFile file(folder_.filePath(QStringLiteral("nconvert.args")));
-        if (!file.open(QIODevice::ReadOnly)) return {};
-        QStringList lines = QString::fromLocal8Bit(file.readAll()).split(u'\n');
-        if (!lines.isEmpty() && lines.last().isEmpty()) lines.removeLast();
-        return lines;
-    }
-
-  private:
-    QTemporaryDir folder_;
-    QByteArray oldPath_;
-};
-
 }  // namespace
 
 class ScreenshotCommandTest : public QObject {
@@ -122,6 +96,7 @@ class ScreenshotCommandTest : public QObject {
     void symlinkAtPicturePathIsReplacedNotFollowed();
     void failedWriteNamesReasonAndKeepsEarlierPicture_data();
     void failedWriteNamesReasonAndKeepsEarlierPicture();
+    void failedWriteKeepsReasonWholeInNarrowLine();
 };
 
 void ScreenshotCommandTest::savesBmpOfClientAreaAndStartsConverter() {
@@ -131,6 +106,10 @@ void ScreenshotCommandTest::savesBmpOfClientAreaAndStartsConverter() {
     QVERIFY(viewer.Show());
     viewer.LoadRecords(12, QStringLiteral("pass.2017.sql"));
 
+    // The converter makes the PNG from the BMP, after the command has returned.
+    viewer.Platform().Program.Work = [](const QStringList& arguments) {
+        QFile::copy(arguments.last(), kelvra::PngPath(arguments.last()));
+    };
     auto* button = viewer.Find<QPushButton>(QStringLiteral("Command1"));
     auto* status = viewer.Find<QLineEdit>(QStringLiteral("Text4"));
     const QStringList texts =
@@ -138,8 +117,10 @@ void ScreenshotCommandTest::savesBmpOfClientAreaAndStartsConverter() {
 
     const QString bmp = pictures.path() + QStringLiteral("/pass.2017.bmp");
     const QString png = pictures.path() + QStringLiteral("/pass.2017.png");
-    QCOMPARE(texts, QStringList({bmp + " saved", png + " converted and saved"}));
+    QCOMPARE(texts, QStringList{bmp + " saved"});
     QCOMPARE(FilesIn(pictures.path()), QStringList{"pass.2017.bmp"});
+    QTRY_COMPARE(status->text(), png + " converted and saved");
+    QCOMPARE(FilesIn(pictures.path()), QStringList({"pass.2017.bmp", "pass.2017.png"}));
     QImageReader reader(bmp);
     QCOMPARE(reader.format(), QByteArray("bmp"));
     QCOMPARE(reader.size(), viewer.Window().ClientArea()->size());
@@ -150,6 +131,7 @@ void ScreenshotCommandTest::savesBmpOfClientAreaAndStartsConverter() {
     QCOMPARE(starts.front().Program, QStringLiteral("nconvert"));
     QCOMPARE(starts.front().Arguments, QStringList({"-out", "png", "-transpcolor", "240", "240",
                                                     "240", "-colors", "256", "-quiet", "-D", bmp}));
+    QVERIFY(starts.front().Limit == std::chrono::seconds(30));
     QVERIFY(viewer.Platform().Messages.empty());
     QVERIFY(button->isVisible());
     QVERIFY(viewer.Find<QCheckBox>(QStringLiteral("Check1"))->isVisible());
@@ -192,7 +174,7 @@ void ScreenshotCommandTest::pictureLeavesOutButtonAndCheckBox() {
 }
 
 void ScreenshotCommandTest::realConverterGetsPathAsOneArgument() {
-    FakeConverterOnPath converter;
+    ConverterOnPath converter;
     // Blanks and shell characters in the picture folder reach the converter untouched.
     QTemporaryDir root;
     const QString pictures = root.path() + QStringLiteral("/my pics; $(echo x) & 'q'");
@@ -219,8 +201,10 @@ void ScreenshotCommandTest::realConverterGetsPathAsOneArgument() {
                  QStringList({"-out", "png", "-transpcolor", "240", "240", "240", "-colors", "256",
                               "-quiet", "-D", bmp}));
     QVERIFY(QFile::exists(bmp));
-    QCOMPARE(window.findChild<QLineEdit*>(QStringLiteral("Text4"))->text(),
-             pictures + QStringLiteral("/eps dump.png converted and saved"));
+    QTRY_COMPARE(window.findChild<QLineEdit*>(QStringLiteral("Text4"))->text(),
+                 pictures + QStringLiteral("/eps dump.png converted and saved"));
+    QCOMPARE(QImage(pictures + QStringLiteral("/eps dump.png")).size(),
+             window.ClientArea()->size());
 }
 
 void ScreenshotCommandTest::missingConverterShowsMessageOnce() {
@@ -497,6 +481,29 @@ void ScreenshotCommandTest::failedWriteNamesReasonAndKeepsEarlierPicture() {
     QVERIFY(viewer.Platform().Messages.empty());
     QVERIFY(viewer.Find<QPushButton>(QStringLiteral("Command1"))->isVisible());
     QVERIFY(viewer.Find<QCheckBox>(QStringLiteral("Check1"))->isVisible());
+}
+
+void ScreenshotCommandTest::failedWriteKeepsReasonWholeInNarrowLine() {
+    QTemporaryDir root;
+    const QString missing = root.path() +
+                            QStringLiteral("/the ground station's picture folder/second antenna") +
+                            QStringLiteral("/passes of august/not made yet");
+    ViewerHarness viewer(kelvra::EpsProfile(), QStringLiteral("."), PictureFolderSettings(missing));
+    QVERIFY(viewer.Show());
+    viewer.LoadRecords(3, QStringLiteral("eps.sql"));
+    const QString ending =
+        QStringLiteral("/eps.bmp could not be written: No such file or directory");
+    // Room for the file name, the reason and a little of the folders.
+    kelvra::StatusLine* status = viewer.Window().Status();
+    status->resize(QFontMetrics(status->font()).horizontalAdvance(ending) + 80, status->height());
+    viewer.Window().Screenshot().Run();
+
+    QCOMPARE(status->text(), missing + ending);
+    // The folders give way; the file name and the reason stay whole.
+    const QString shown = status->ShownText();
+    QVERIFY2(shown.contains(QChar(0x2026)), qPrintable(shown));
+    QVERIFY2(shown.endsWith(ending), qPrintable(shown));
+    QVERIFY2(shown.startsWith(root.path().left(2)), qPrintable(shown));
 }
 
 QTEST_MAIN(ScreenshotCommandTest)

@@ -38,6 +38,9 @@ class RecordStore {
     // dump however many the viewers could hold.
     RecordStore(const TelemetryProfile& profile, int slotsHeld, int capacity);
 
+    // The bytes a store of `profile` at full capacity asks for: its values and timestamps.
+    static std::size_t BytesNeeded(const TelemetryProfile& profile);
+
     int Capacity() const { return capacity_; }
     // The slots that have memory of their own: Capacity(), but for a window.
     int SlotsHeld() const { return held_; }
