@@ -7,6 +7,9 @@
 #include <QUrl>
 #include <algorithm>
 #include <memory>
+#include <string_view>
+
+#include "kelvra/quoted_name.h"
 
 namespace kelvra {
 namespace {
@@ -22,32 +25,6 @@ bool IsEscapedByte(char16_t unit) {
 bool IsLoneEscapedByte(const QString& path, qsizetype at) {
     const bool paired = at > 0 && QChar::isHighSurrogate(path[at - 1].unicode());
     return IsEscapedByte(path[at].unicode()) && !paired;
-}
-
-bool IsControl(char16_t unit) {
-    return unit < 0x20 || unit == 0x7F;
-}
-
-// A byte as $'...' writes it: the C escape where there is one, else three octal digits.
-QString ByteEscape(unsigned int byte) {
-    switch (byte) {
-        case '\a':
-            return QStringLiteral("\\a");
-        case '\b':
-            return QStringLiteral("\\b");
-        case '\t':
-            return QStringLiteral("\\t");
-        case '\n':
-            return QStringLiteral("\\n");
-        case '\v':
-            return QStringLiteral("\\v");
-        case '\f':
-            return QStringLiteral("\\f");
-        case '\r':
-            return QStringLiteral("\\r");
-        default:
-            return QStringLiteral("\\%1").arg(byte, 3, 8, QChar(u'0'));
-    }
 }
 
 bool IsContinuation(unsigned char byte) {
@@ -120,37 +97,14 @@ QByteArray PathToNative(const QString& path) {
 }
 
 QString PathForDisplay(const QString& path) {
-    if (!std::any_of(path.begin(), path.end(), [](QChar c) { return IsControl(c.unicode()); })) {
-        QString shown = path;
-        for (qsizetype i = 0; i < shown.size(); ++i) {
-            if (IsLoneEscapedByte(shown, i)) shown[i] = QChar(kReplacement);
-        }
-        return shown;
+    const QByteArray bytes = PathToNative(path);
+    const std::string_view name(bytes.constData(), static_cast<std::size_t>(bytes.size()));
+    if (HoldsControlCharacters(name)) return QString::fromStdString(QuotedName(name));
+    QString shown = path;
+    for (qsizetype i = 0; i < shown.size(); ++i) {
+        if (IsLoneEscapedByte(shown, i)) shown[i] = QChar(kReplacement);
     }
-    // Plain runs go in '...', control bytes and bytes that are not UTF-8 in $'...'.
-    QString quoted(u'\'');
-    bool inEscapes = false;
-    for (qsizetype i = 0; i < path.size(); ++i) {
-        const char16_t unit = path[i].unicode();
-        const bool escapedByte = IsLoneEscapedByte(path, i);
-        if (IsControl(unit) || escapedByte) {
-            if (!inEscapes) quoted += QStringLiteral("'$'");
-            inEscapes = true;
-            quoted += ByteEscape(escapedByte ? unit - kEscapeBase : unit);
-            continue;
-        }
-        if (unit == u'\'') {
-            // Ends either kind of quoting the same way; a plain run follows.
-            quoted += QStringLiteral("'\\''");
-            inEscapes = false;
-            continue;
-        }
-        if (inEscapes) quoted += QStringLiteral("''");
-        inEscapes = false;
-        quoted += path[i];
-    }
-    quoted += u'\'';
-    return quoted;
+    return shown;
 }
 
 QString PathFromFileUrl(const QUrl& url) {

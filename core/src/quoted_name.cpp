@@ -46,67 +46,80 @@ bool NeedsQuoting(std::string_view name) {
     return false;
 }
 
-// $'...' with the C escape of `byte`.
-void AppendEscaped(std::string& out, std::uint8_t byte) {
-    out += "$'";
+// A byte as $'...' writes it: the C escape where there is one, else three octal digits.
+void AppendEscape(std::string& out, std::uint8_t byte) {
     switch (byte) {
         case '\a':
             out += "\\a";
-            break;
+            return;
         case '\b':
             out += "\\b";
-            break;
+            return;
         case '\t':
             out += "\\t";
-            break;
+            return;
         case '\n':
             out += "\\n";
-            break;
+            return;
         case '\v':
             out += "\\v";
-            break;
+            return;
         case '\f':
             out += "\\f";
-            break;
+            return;
         case '\r':
             out += "\\r";
-            break;
+            return;
         default:
             out += '\\';
             out += static_cast<char>('0' + (byte >> 6));
             out += static_cast<char>('0' + ((byte >> 3) & 7));
             out += static_cast<char>('0' + (byte & 7));
     }
-    out += '\'';
 }
 
 }  // namespace
 
+bool HoldsControlCharacters(std::string_view name) {
+    for (std::size_t i = 0; i < name.size();) {
+        const auto byte = static_cast<std::uint8_t>(name[i]);
+        if (byte < 0x20 || byte == 0x7F) return true;
+        // U+0080..U+009F: the two bytes C2 80 to C2 9F.
+        if (byte == 0xC2 && i + 1 < name.size() &&
+            (static_cast<std::uint8_t>(name[i + 1]) & 0xE0) == 0x80) {
+            return true;
+        }
+        ++i;
+    }
+    return false;
+}
+
 std::string QuotedName(std::string_view name) {
     if (!NeedsQuoting(name)) return std::string(name);
-    std::string out;
-    bool inQuotes = false;
+    // Plain runs in '...', the other bytes in $'...' (several in one), a quote as \' between
+    // the two: what ls writes.
+    std::string out = "'";
+    bool inEscapes = false;
     for (std::size_t i = 0; i < name.size();) {
         const std::size_t length = PrintableLength(name.substr(i));
         if (length == 0) {
-            if (inQuotes) out += '\'';
-            inQuotes = false;
-            AppendEscaped(out, static_cast<std::uint8_t>(name[i]));
+            if (!inEscapes) out += "'$'";
+            inEscapes = true;
+            AppendEscape(out, static_cast<std::uint8_t>(name[i]));
             ++i;
             continue;
         }
         if (name[i] == '\'') {
-            if (inQuotes) out += '\'';
-            inQuotes = false;
-            out += "\\'";
+            out += "'\\''";
+            inEscapes = false;
         } else {
-            if (!inQuotes) out += '\'';
-            inQuotes = true;
+            if (inEscapes) out += "''";
+            inEscapes = false;
             out.append(name.substr(i, length));
         }
         i += length;
     }
-    if (inQuotes) out += '\'';
+    out += '\'';
     return out;
 }
 

@@ -15,4 +15,8 @@ namespace kelvra {
 // "a/b\nc.sql" gives 'a/b'$'\n''c.sql'.
 std::string QuotedName(std::string_view name);
 
+// Whether `name` holds a control character (below 0x20, 0x7F, U+0080..U+009F): a name that
+// must be quoted wherever it is shown, and not only on a terminal.
+bool HoldsControlCharacters(std::string_view name);
+
 }  // namespace kelvra
