@@ -191,26 +191,33 @@ bool StatementHeads::LineHoldsHead(std::string_view line) const {
 std::optional<StatementHead> StatementHeads::FindIn(std::string_view text, std::size_t from,
                                                     std::size_t to) const {
     to = std::min(to, text.size());
-    const std::size_t prefixAt =
-        prefix_.empty() ? std::string_view::npos : text.substr(0, to).find(prefix_, from);
-    const std::size_t limit = std::min(prefixAt, to);
+    // The first head at the start of a line, StatementPrefix included ...
+    std::optional<StatementHead> lineHead;
     std::size_t lineStart = from;
+    // Line breaks are looked for up to `to` only: a one-line dump is one line to its end.
+    const std::string_view searched = text.substr(0, to);
     if (from > 0 && text[from - 1] != '\n') {
-        const std::size_t lineBreak = text.find('\n', from);
-        lineStart = lineBreak == std::string_view::npos ? text.size() : lineBreak + 1;
+        const std::size_t lineBreak = searched.find('\n', from);
+        lineStart = lineBreak == std::string_view::npos ? to : lineBreak + 1;
     }
-    while (lineStart < limit) {
+    while (lineStart < to && !lineHead) {
         std::size_t p = lineStart;
-        while (p < limit && IsBlank(text[p])) ++p;
-        if (p < limit && IsKeyWordStart(text[p])) {
-            if (auto head = FormAt(text, p, false)) return head;
-        }
-        const std::size_t lineBreak = text.find('\n', lineStart);
+        while (p < to && IsBlank(text[p])) ++p;
+        if (p < to && IsKeyWordStart(text[p])) lineHead = HeadAt(text, p, true);
+        const std::size_t lineBreak = searched.find('\n', lineStart);
         if (lineBreak == std::string_view::npos) break;
         lineStart = lineBreak + 1;
     }
-    if (prefixAt == std::string_view::npos) return std::nullopt;
-    return StatementHead{prefixAt, prefixAt + prefix_.size(), -1};
+    // ... unless StatementPrefix stands earlier, within a line.
+    const std::size_t end = lineHead ? lineHead->Start : to;
+    if (!prefix_.empty() && from < end) {
+        const std::size_t searchEnd = std::min(text.size(), end + prefix_.size() - 1);
+        const std::size_t prefixAt = text.substr(0, searchEnd).find(prefix_, from);
+        if (prefixAt != std::string_view::npos && prefixAt < end) {
+            return StatementHead{prefixAt, prefixAt + prefix_.size(), -1};
+        }
+    }
+    return lineHead;
 }
 
 std::size_t StatementHeads::PrefixIn(std::string_view text, std::size_t from, std::size_t to) {
