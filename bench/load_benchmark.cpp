@@ -243,7 +243,8 @@ int main(int argc, char** argv) {
                                summary.StatementsNamingOtherColumns == 0;
                 };
             };
-            for (int run = 0; run < kRuns; ++run) {
+            // More runs than elsewhere: the two differ by a few per cent at most.
+            for (int run = 0; run < 3 * kRuns; ++run) {
                 defaultSeconds.push_back(SecondsOf(loadOf(defaultDump)));
                 completeSeconds.push_back(SecondsOf(loadOf(completeDump)));
             }
