@@ -18,13 +18,13 @@
 #include <string_view>
 #include <vector>
 
-#include "csv_line_formatter.h"
+#include "export/csv_line_formatter.h"
 #include "kelvra/dump_text.h"
 #include "kelvra/record_store.h"
 #include "kelvra/sql_dump_loader.h"
 #include "kelvra/stored_values.h"
 #include "kelvra/telemetry_profile.h"
-#include "load_in_pieces.h"
+#include "load/load_in_pieces.h"
 
 namespace {
 

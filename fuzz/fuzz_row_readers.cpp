@@ -11,8 +11,8 @@
 #include <string_view>
 #include <vector>
 
-#include "common_row_parser.h"
-#include "row_shape.h"
+#include "load/readers/common_row_parser.h"
+#include "load/readers/row_shape.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "common_row_parser.h"
+#include "load/readers/common_row_parser.h"
 
 namespace kelvra::detail {
 namespace {

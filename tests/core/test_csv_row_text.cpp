@@ -15,7 +15,7 @@
 #include <utility>
 #include <vector>
 
-#include "csv_row_text.h"
+#include "export/csv_row_text.h"
 #include "kelvra/csv_export.h"
 #include "kelvra/csv_export_stream.h"
 #include "kelvra/number_reader.h"
@@ -23,7 +23,7 @@
 #include "kelvra/stored_row_texts.h"
 #include "kelvra/stored_values.h"
 #include "kelvra/telemetry_profile.h"
-#include "load_in_pieces.h"
+#include "load/load_in_pieces.h"
 #include "scoped_temp_folder.h"
 
 namespace kelvra::detail {

@@ -14,8 +14,8 @@
 #include <string_view>
 #include <vector>
 
-#include "csv_number_format.h"
-#include "csv_values_avx512.h"
+#include "export/csv_number_format.h"
+#include "export/csv_values_avx512.h"
 
 namespace kelvra::detail {
 namespace {

@@ -13,7 +13,7 @@
 
 #include "kelvra/sql_dump_loader.h"
 #include "kelvra/telemetry_profile.h"
-#include "load_in_pieces.h"
+#include "load/load_in_pieces.h"
 #include "load_recorder.h"
 #include "scoped_temp_folder.h"
 

@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "kelvra/sql_dump_loader.h"
+#include "load/readers/row_shape.h"
 #include "load_recorder.h"
-#include "row_shape.h"
 
 namespace kelvra {
 namespace {

@@ -8,8 +8,8 @@
 #include <memory>
 #include <string>
 
-#include "dump_file.h"
 #include "kelvra/dump_text.h"
+#include "load/dump_file.h"
 
 namespace kelvra::detail {
 
@@ -27,8 +27,8 @@ class DumpPieceReader {
 
     // The next piece: the bytes of the piece returned last from `keepFrom` on (none for the
     // first piece, or with `keepFrom` at its end), then up to pieceBytes further bytes of the
-    // file, or as many as were kept when that is more. Throws std::bad_alloc when there is no memory for it, std::system_error when the
-    // file can't be read.
+    // file, or as many as were kept when that is more. Throws std::bad_alloc when there is no
+    // memory for it, std::system_error when the file can't be read.
     std::shared_ptr<const DumpText> Next(std::size_t keepFrom);
 
     // Whether the piece returned last ends where the file ends.

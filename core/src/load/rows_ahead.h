@@ -27,7 +27,7 @@
 
 #include "kelvra/record_store.h"
 #include "kelvra/telemetry_profile.h"
-#include "statement_heads.h"
+#include "load/statement_heads.h"
 
 namespace kelvra::detail {
 

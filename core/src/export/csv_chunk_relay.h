@@ -4,7 +4,7 @@
 // writes the chunks to the file in order. Internal to the core.
 #pragma once
 
-#include "csv_line_formatter.h"
+#include "export/csv_line_formatter.h"
 #include "kelvra/text_file_writer.h"
 
 namespace kelvra::detail {

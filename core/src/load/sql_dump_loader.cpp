@@ -11,15 +11,15 @@
 #include <thread>
 #include <vector>
 
-#include "bare_value.h"
-#include "common_row_parser.h"
-#include "dump_pieces.h"
-#include "load_in_pieces.h"
-#include "number_scan.h"
-#include "row_shape.h"
-#include "rows_ahead.h"
-#include "statement_heads.h"
-#include "usable_cores.h"
+#include "load/bare_value.h"
+#include "load/dump_pieces.h"
+#include "load/load_in_pieces.h"
+#include "load/number_scan.h"
+#include "load/readers/common_row_parser.h"
+#include "load/readers/row_shape.h"
+#include "load/rows_ahead.h"
+#include "load/statement_heads.h"
+#include "system/usable_cores.h"
 
 namespace kelvra {
 namespace {

@@ -7,7 +7,7 @@
 //    length, sign, "." and digit count) is done on 64-bit masks of the characters, four
 //    numbers at a time, and one division makes all eight doubles.
 
-#include "common_row_parser.h"
+#include "load/readers/common_row_parser.h"
 
 #if defined(__x86_64__) && defined(__GNUC__)
 
@@ -18,8 +18,8 @@
 #include <cstdint>
 #include <cstring>
 
-#include "number_scan.h"
-#include "x86_target.h"
+#include "load/number_scan.h"
+#include "system/x86_target.h"
 
 KELVRA_TARGET_BEGIN(
     "avx512f,avx512bw,avx512dq,avx512vl,avx512vbmi2,avx512bitalg,avx2,bmi,bmi2,popcnt")
@@ -27,7 +27,7 @@ KELVRA_TARGET_BEGIN(
 namespace kelvra::detail {
 namespace avx512 {
 
-#include "common_row_parser_x86.h"
+#include "load/readers/common_row_parser_x86.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #include "kelvra/number_reader.h"
 
-#include "number_scan.h"
+#include "load/number_scan.h"
 
 #include <charconv>
 #include <cstddef>

@@ -1,4 +1,4 @@
-#include "usable_cores.h"
+#include "system/usable_cores.h"
 
 #include <algorithm>
 #include <thread>

@@ -7,7 +7,7 @@
 #include <system_error>
 #include <utility>
 
-#include "csv_line_formatter.h"
+#include "export/csv_line_formatter.h"
 #include "kelvra/csv_export.h"
 #include "kelvra/export_path.h"
 

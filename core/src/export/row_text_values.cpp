@@ -1,10 +1,10 @@
-#include "row_text_values.h"
+#include "export/row_text_values.h"
 
 #include <algorithm>
 
 #include "kelvra/stored_values.h"
-#include "number_scan.h"
-#include "row_shape.h"
+#include "load/number_scan.h"
+#include "load/readers/row_shape.h"
 
 namespace kelvra::detail {
 

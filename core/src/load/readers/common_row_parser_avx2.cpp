@@ -1,7 +1,7 @@
 // The common-row reader for processors with AVX2 and BMI2, chosen at run time
 // (common_row_parser.cpp). Its loop and number readers are in common_row_parser_x86.h.
 
-#include "common_row_parser.h"
+#include "load/readers/common_row_parser.h"
 
 #if defined(__x86_64__) && defined(__GNUC__)
 
@@ -12,8 +12,8 @@
 #include <cstdint>
 #include <cstring>
 
-#include "number_scan.h"
-#include "x86_target.h"
+#include "load/number_scan.h"
+#include "system/x86_target.h"
 
 // Everything up to KELVRA_TARGET_END is compiled for this instruction set.
 KELVRA_TARGET_BEGIN("avx2,bmi,bmi2,popcnt")
@@ -21,7 +21,7 @@ KELVRA_TARGET_BEGIN("avx2,bmi,bmi2,popcnt")
 namespace kelvra::detail {
 namespace avx2 {
 
-#include "common_row_parser_x86.h"
+#include "load/readers/common_row_parser_x86.h"
 
 namespace {
 

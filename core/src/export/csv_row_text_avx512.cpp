@@ -2,7 +2,7 @@
 // time: the checks of ExportNumberLength (csv_row_text.cpp) done on the masks of a whole block,
 // bit i standing for character i.
 
-#include "csv_row_text.h"
+#include "export/csv_row_text.h"
 
 #if defined(__x86_64__) && defined(__GNUC__)
 
@@ -11,7 +11,7 @@
 #include <bit>
 #include <cstdint>
 
-#include "x86_target.h"
+#include "system/x86_target.h"
 
 KELVRA_TARGET_BEGIN("avx512f,avx512bw,bmi,bmi2,popcnt")
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "csv_row_text.h"
+#include "export/csv_row_text.h"
 #include "kelvra/record_store.h"
 #include "kelvra/telemetry_profile.h"
 

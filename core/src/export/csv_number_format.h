@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "whole_number_text.h"
+#include "export/whole_number_text.h"
 
 namespace kelvra::detail {
 

@@ -1,7 +1,7 @@
 // The shape scan for processors with AVX-512 (F, BW), chosen at run time (row_shape.cpp): 64
 // characters classified at once, straight into masks.
 
-#include "row_shape.h"
+#include "load/readers/row_shape.h"
 
 #if defined(__x86_64__) && defined(__GNUC__)
 
@@ -11,15 +11,15 @@
 #include <cstdint>
 #include <cstring>
 
-#include "bare_value.h"
-#include "x86_target.h"
+#include "load/bare_value.h"
+#include "system/x86_target.h"
 
 KELVRA_TARGET_BEGIN("avx512f,avx512bw,bmi,bmi2,popcnt")
 
 namespace kelvra::detail {
 namespace avx512 {
 
-#include "row_shape_scan.h"
+#include "load/readers/row_shape_scan.h"
 
 struct Classifier {
     static BlockBits BitsOfWholeBlock(const char* p) {

@@ -1,4 +1,4 @@
-#include "statement_heads.h"
+#include "load/statement_heads.h"
 
 #include <algorithm>
 #include <array>

@@ -9,8 +9,8 @@
 #include <system_error>
 #include <thread>
 
-#include "dump_file.h"
-#include "usable_cores.h"
+#include "load/dump_file.h"
+#include "system/usable_cores.h"
 
 namespace kelvra {
 namespace {

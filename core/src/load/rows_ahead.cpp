@@ -1,12 +1,12 @@
-#include "rows_ahead.h"
+#include "load/rows_ahead.h"
 
 #include <algorithm>
 #include <cstring>
 #include <limits>
 #include <new>
 
-#include "common_row_parser.h"
-#include "row_shape.h"
+#include "load/readers/common_row_parser.h"
+#include "load/readers/row_shape.h"
 
 namespace kelvra::detail {
 namespace {

@@ -1,4 +1,4 @@
-#include "common_row_parser.h"
+#include "load/readers/common_row_parser.h"
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "number_scan.h"
+#include "load/number_scan.h"
 
 namespace kelvra::detail {
 namespace {

@@ -1,9 +1,9 @@
-#include "csv_row_text.h"
+#include "export/csv_row_text.h"
 
 #include <algorithm>
 #include <cstring>
 
-#include "fifteen_digits.h"
+#include "export/fifteen_digits.h"
 
 namespace kelvra::detail {
 namespace {

@@ -1,4 +1,4 @@
-#include "dump_pieces.h"
+#include "load/dump_pieces.h"
 
 #include <algorithm>
 #include <cstring>

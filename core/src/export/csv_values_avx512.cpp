@@ -5,9 +5,9 @@
 // Only laying each text out, and the rare values neither road takes (large, tiny, inf, nan),
 // are left to one value at a time.
 
-#include "csv_values_avx512.h"
+#include "export/csv_values_avx512.h"
 
-#include "csv_number_format.h"
+#include "export/csv_number_format.h"
 
 #if defined(__x86_64__) && defined(__GNUC__)
 
@@ -17,10 +17,10 @@
 #include <cstdint>
 #include <cstring>
 
-#include "fifteen_digits.h"
-#include "number_scan.h"
-#include "whole_number_text.h"
-#include "x86_target.h"
+#include "export/fifteen_digits.h"
+#include "export/whole_number_text.h"
+#include "load/number_scan.h"
+#include "system/x86_target.h"
 
 KELVRA_TARGET_BEGIN("avx512f,avx512bw,avx512cd,avx512dq,avx512vl")
 

@@ -1,4 +1,4 @@
-#include "csv_chunk_relay.h"
+#include "export/csv_chunk_relay.h"
 
 #include <algorithm>
 #include <condition_variable>

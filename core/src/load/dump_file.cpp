@@ -1,4 +1,4 @@
-#include "dump_file.h"
+#include "load/dump_file.h"
 
 #include <fcntl.h>
 #include <sys/inotify.h>

@@ -1,8 +1,8 @@
-#include "csv_number_format.h"
+#include "export/csv_number_format.h"
 
-#include "fifteen_digits.h"
-#include "number_scan.h"
-#include "whole_number_text.h"
+#include "export/fifteen_digits.h"
+#include "export/whole_number_text.h"
+#include "load/number_scan.h"
 
 #include <bit>
 #include <cfloat>

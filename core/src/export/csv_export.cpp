@@ -7,9 +7,9 @@
 #include <string>
 #include <system_error>
 
-#include "csv_chunk_relay.h"
-#include "csv_line_formatter.h"
-#include "csv_number_format.h"
+#include "export/csv_chunk_relay.h"
+#include "export/csv_line_formatter.h"
+#include "export/csv_number_format.h"
 #include "kelvra/export_path.h"
 #include "kelvra/large_buffer.h"
 #include "kelvra/text_file_writer.h"

@@ -1,15 +1,15 @@
-#include "csv_line_formatter.h"
+#include "export/csv_line_formatter.h"
 
 #include <algorithm>
 #include <array>
 #include <cstdint>
 #include <cstring>
 
-#include "common_row_parser.h"
-#include "csv_number_format.h"
-#include "csv_values_avx512.h"
-#include "number_scan.h"
-#include "row_text_values.h"
+#include "export/csv_number_format.h"
+#include "export/csv_values_avx512.h"
+#include "export/row_text_values.h"
+#include "load/number_scan.h"
+#include "load/readers/common_row_parser.h"
 
 namespace kelvra::detail {
 namespace {

@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <string_view>
 
-#include "common_row_parser.h"
+#include "load/readers/common_row_parser.h"
 
 namespace kelvra::detail {
 

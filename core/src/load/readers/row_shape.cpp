@@ -1,4 +1,4 @@
-#include "row_shape.h"
+#include "load/readers/row_shape.h"
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -8,12 +8,12 @@
 #include <cstdint>
 #include <cstring>
 
-#include "bare_value.h"
+#include "load/bare_value.h"
 
 namespace kelvra::detail {
 namespace portable {
 
-#include "row_shape_scan.h"
+#include "load/readers/row_shape_scan.h"
 
 // Blocks of characters classified 16 at a time with SSE2, which every x86-64 processor has,
 // else one at a time.
