@@ -13,6 +13,7 @@
 
 #include "load/readers/common_row_parser.h"
 #include "load/readers/row_shape.h"
+#include "system/processor.h"
 
 namespace {
 
@@ -76,8 +77,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // A text of its own, exactly as long as the input, so that a read past it is caught.
     const std::vector<char> bytes(data, data + size);
     const std::string_view text(bytes.data(), bytes.size());
-    if (kelvra::detail::HasAvx2()) CompareWithPortable(kelvra::detail::ParseCommonRowAvx2, text);
-    if (kelvra::detail::HasAvx512()) {
+    if (kelvra::detail::Processor().Avx2)
+        CompareWithPortable(kelvra::detail::ParseCommonRowAvx2, text);
+    if (kelvra::detail::Processor().Avx512) {
         CompareWithPortable(kelvra::detail::ParseCommonRowAvx512, text);
     }
     CompareShapeWithPortable(text);

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "load/readers/common_row_parser.h"
+#include "system/processor.h"
 
 namespace kelvra::detail {
 namespace {
@@ -63,8 +64,9 @@ void PrintTo(const FastReader& reader, std::ostream* out) {
     *out << reader.Name;
 }
 
-const FastReader kFastReaders[] = {{"Avx2", ParseCommonRowAvx2, HasAvx2},
-                                   {"Avx512", ParseCommonRowAvx512, HasAvx512}};
+const FastReader kFastReaders[] = {
+    {"Avx2", ParseCommonRowAvx2, [] { return Processor().Avx2; }},
+    {"Avx512", ParseCommonRowAvx512, [] { return Processor().Avx512; }}};
 
 class CommonRowReadersTest : public ::testing::TestWithParam<FastReader> {
   protected:

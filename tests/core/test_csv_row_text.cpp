@@ -25,6 +25,7 @@
 #include "kelvra/telemetry_profile.h"
 #include "load/load_in_pieces.h"
 #include "scoped_temp_folder.h"
+#include "system/processor.h"
 
 namespace kelvra::detail {
 namespace {
@@ -212,7 +213,7 @@ std::string RandomRowText(std::mt19937_64& random) {
 }
 
 TEST(CsvRowText, EveryRoadCopiesWhatThePortableOneCopies) {
-    if (!HasAvx512NumberCopy()) GTEST_SKIP() << "this processor runs the portable road only";
+    if (!Processor().Avx512MaskScans) GTEST_SKIP() << "this processor runs the portable road only";
     std::mt19937_64 random(7);
     for (const std::string_view separator : {".", ",", "<sep>"}) {
         for (int round = 0; round < 20000; ++round) {
@@ -224,7 +225,7 @@ TEST(CsvRowText, EveryRoadCopiesWhatThePortableOneCopies) {
             const char* const begin = text.data() + start;
             const char* const end = text.data() + text.size();
             const CopiedNumbers one =
-                CopyExportNumbers(begin, end, maxNumbers, separator, portable.data());
+                CopyExportNumbersPortable(begin, end, maxNumbers, separator, portable.data());
             const CopiedNumbers other =
                 CopyExportNumbersAvx512(begin, end, maxNumbers, separator, fast.data());
             ASSERT_EQ(one.Numbers, other.Numbers) << text.substr(start);

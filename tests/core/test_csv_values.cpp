@@ -15,7 +15,8 @@
 #include <vector>
 
 #include "export/csv_number_format.h"
-#include "export/csv_values_avx512.h"
+#include "export/csv_values.h"
+#include "system/processor.h"
 
 namespace kelvra::detail {
 namespace {
@@ -129,14 +130,15 @@ std::string Written(char* (*writer)(char*, const double*, std::size_t, std::stri
 }
 
 TEST(CsvValuesTest, EightAtATimeWritesWhatOneAtATimeWrites) {
-    if (!HasAvx512CsvValues()) GTEST_SKIP() << "no AVX-512 on this processor";
+    if (!Processor().Avx512Numbers) GTEST_SKIP() << "no AVX-512 on this processor";
     const std::vector<double> values = MixedValues();
     for (const std::string_view separator : {".", ",", "<sep>"}) {
         // Runs of every length up to three groups, from every place: groups full and cut.
         int mismatches = 0;
         std::size_t first = 0;
         for (std::size_t length = 1; first + length <= values.size(); length = length % 24 + 1) {
-            const std::string expected = Written(WriteCsvValues, &values[first], length, separator);
+            const std::string expected =
+                Written(WriteCsvValuesPortable, &values[first], length, separator);
             const std::string actual =
                 Written(WriteCsvValuesAvx512, &values[first], length, separator);
             if (actual != expected && ++mismatches <= 5) {

@@ -12,6 +12,7 @@
 #include "kelvra/sql_dump_loader.h"
 #include "load/readers/row_shape.h"
 #include "load_recorder.h"
+#include "system/processor.h"
 
 namespace kelvra {
 namespace {
@@ -188,7 +189,7 @@ TEST(RowShapeScan, FindsThePartsTheCommonReaderFinds) {
 // Both roads of the shape scan take the same rows, at every "(" of random text, and find
 // the same parts in them.
 TEST(RowShapeScan, EveryRoadFindsWhatThePortableOneFinds) {
-    if (!detail::HasAvx512RowShape()) GTEST_SKIP() << "no AVX-512 on this processor";
+    if (!detail::Processor().Avx512MaskScans) GTEST_SKIP() << "no AVX-512 on this processor";
     std::mt19937 random(20170901);
     int differences = 0;
     for (int trial = 0; trial < 400; ++trial) {

@@ -6,7 +6,7 @@
 #include <cstring>
 
 #include "export/csv_number_format.h"
-#include "export/csv_values_avx512.h"
+#include "export/csv_values.h"
 #include "export/row_text_values.h"
 #include "load/number_scan.h"
 #include "load/readers/common_row_parser.h"
@@ -65,8 +65,6 @@ CsvLineFormatter::CsvLineFormatter(const TelemetryProfile& profile, const Record
                                    bool valuesFromRowTexts)
     : store_(store),
       separator_(decimalSeparator),
-      writeValues_(HasAvx512CsvValues() ? WriteCsvValuesAvx512 : WriteCsvValues),
-      copyNumbers_(HasAvx512NumberCopy() ? CopyExportNumbersAvx512 : CopyExportNumbers),
       rowTexts_(rowTexts),
       dateColumn_(profile.DateColumn),
       valuesFromRowTexts_(valuesFromRowTexts),
@@ -102,13 +100,13 @@ char* CsvLineFormatter::WriteLine(char* out, int slot, std::string_view rowText,
         }
     }
     if (dateColumn_ < 0 || static_cast<std::size_t>(dateColumn_) >= width) {
-        out = writeValues_(out, values, width, separator_);
+        out = WriteCsvValues(out, values, width, separator_);
     } else {
         const auto dateColumn = static_cast<std::size_t>(dateColumn_);
-        out = writeValues_(out, values, dateColumn, separator_);
+        out = WriteCsvValues(out, values, dateColumn, separator_);
         out = WriteDateText(out, record.Timestamp);
         *out++ = ';';
-        out = writeValues_(out, values + dateColumn + 1, width - dateColumn - 1, separator_);
+        out = WriteCsvValues(out, values + dateColumn + 1, width - dateColumn - 1, separator_);
     }
     *out++ = '\r';
     *out++ = '\n';
@@ -147,7 +145,7 @@ char* CsvLineFormatter::WriteLineFromRowText(char* out, std::string_view rowText
         } else {
             // Up to the date, which is no number to copy.
             const std::size_t room = (index < dateColumn ? dateColumn : width) - index;
-            const CopiedNumbers copied = copyNumbers_(p, end, room, separator_, out);
+            const CopiedNumbers copied = CopyExportNumbers(p, end, room, separator_, out);
             if (copied.Numbers > 0) {
                 p += copied.Length;
                 out += copied.Length;
@@ -166,7 +164,7 @@ char* CsvLineFormatter::WriteLineFromRowText(char* out, std::string_view rowText
                 const double value = valuesFromRowTexts_ ? ScanNumber(p, end).Value : values[index];
                 p = SkipNumberText(p, end);
                 if (p == nullptr) return nullptr;
-                out = WriteCsvValues(out, &value, 1, separator_);
+                out = WriteCsvValuesPortable(out, &value, 1, separator_);
             }
         }
         if (p == end) return nullptr;
@@ -181,7 +179,7 @@ char* CsvLineFormatter::WriteLineFromRowText(char* out, std::string_view rowText
     if (valuesFromRowTexts_) {
         for (; index < width; ++index) out = WriteZero(out);
     } else {
-        out = writeValues_(out, values + index, width - index, separator_);
+        out = WriteCsvValues(out, values + index, width - index, separator_);
     }
     *out++ = '\r';
     *out++ = '\n';

@@ -51,17 +51,8 @@ class CsvLineFormatter {
     char* WriteLineFromRowText(char* out, std::string_view rowText,
                                const TelemetryRecord& record) const;
 
-    // How the number texts of a run of values are written: eight at a time where the
-    // processor can (csv_values_avx512.h), else one at a time.
-    using ValuesWriter = char* (*)(char* out, const double* values, std::size_t count,
-                                   std::string_view separator);
-
     const RecordStore& store_;
     std::string_view separator_;
-    ValuesWriter writeValues_;
-    using NumbersCopier = CopiedNumbers (*)(const char* p, const char* end, std::size_t maxNumbers,
-                                            std::string_view separator, char* out);
-    NumbersCopier copyNumbers_;
     std::span<const std::string_view> rowTexts_;
     int dateColumn_;
     bool valuesFromRowTexts_;

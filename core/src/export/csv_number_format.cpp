@@ -1,8 +1,10 @@
 #include "export/csv_number_format.h"
 
+#include "export/csv_values.h"
 #include "export/fifteen_digits.h"
 #include "export/whole_number_text.h"
 #include "load/number_scan.h"
+#include "system/processor.h"
 
 #include <bit>
 #include <cfloat>
@@ -177,6 +179,13 @@ char* FormatFractionalNumber(char* out, double value, std::string_view separator
     if (std::isnan(value)) return CopyText(out, "nan", 3);
     if (std::isinf(value)) return value < 0 ? CopyText(out, "-inf", 4) : CopyText(out, "inf", 3);
     return FormatGeneral(out, SignificantDigits(value), separator);
+}
+
+char* WriteCsvValues(char* out, const double* values, std::size_t count,
+                     std::string_view separator) {
+    static const auto write =
+        Processor().Avx512Numbers ? WriteCsvValuesAvx512 : WriteCsvValuesPortable;
+    return write(out, values, count, separator);
 }
 
 }  // namespace kelvra::detail

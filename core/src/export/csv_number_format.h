@@ -38,8 +38,8 @@ inline char* FormatCsvNumber(char* out, double value, std::string_view separator
 // Writes the number text of each of the `count` values at `out`, each followed by ";", and
 // returns the end. `out` must have room for count * (kNumberTextRoom + separator.size() + 1)
 // characters (garbage may be written past the end, within that room).
-inline char* WriteCsvValues(char* out, const double* values, std::size_t count,
-                            std::string_view separator) {
+inline char* WriteCsvValuesPortable(char* out, const double* values, std::size_t count,
+                                    std::string_view separator) {
     for (std::size_t index = 0; index < count; ++index) {
         out = FormatCsvNumber(out, values[index], separator);
         *out++ = ';';

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "export/fifteen_digits.h"
+#include "system/processor.h"
 
 namespace kelvra::detail {
 namespace {
@@ -113,6 +114,13 @@ std::size_t CopyExponentForm(const char* p, const char* end, std::string_view se
 
 CopiedNumbers CopyExportNumbers(const char* p, const char* end, std::size_t maxNumbers,
                                 std::string_view separator, char* out) {
+    static const auto copy =
+        Processor().Avx512MaskScans ? CopyExportNumbersAvx512 : CopyExportNumbersPortable;
+    return copy(p, end, maxNumbers, separator, out);
+}
+
+CopiedNumbers CopyExportNumbersPortable(const char* p, const char* end, std::size_t maxNumbers,
+                                        std::string_view separator, char* out) {
     CopiedNumbers copied;
     while (copied.Numbers < maxNumbers && !copied.RowEnded) {
         const std::size_t length = ExportNumberLength(p, end);

@@ -29,16 +29,18 @@ struct CopiedNumbers {
 // the row's ")". Writes each at `out` as its export text: "." becomes `separator` and the ","
 // or ")" after it becomes ";". A separator of more than one character copies whole numbers
 // only. Reads nothing at or past `end`; writes exactly Length characters.
+// The fastest of the bodies below that this processor runs.
 CopiedNumbers CopyExportNumbers(const char* p, const char* end, std::size_t maxNumbers,
                                 std::string_view separator, char* out);
 
-// The same, 64 characters at a time, for processors with AVX-512 (F, BW) and BMI2. Only to be
-// called when HasAvx512NumberCopy().
+// One character at a time.
+CopiedNumbers CopyExportNumbersPortable(const char* p, const char* end, std::size_t maxNumbers,
+                                        std::string_view separator, char* out);
+
+// 64 characters at a time, for processors with AVX-512 (F, BW) and BMI2. Only to be called
+// when Processor().Avx512MaskScans.
 CopiedNumbers CopyExportNumbersAvx512(const char* p, const char* end, std::size_t maxNumbers,
                                       std::string_view separator, char* out);
-
-// Whether this processor runs CopyExportNumbersAvx512.
-bool HasAvx512NumberCopy();
 
 // The length of the number at `p` when it is of the form above and a "," or ")" follows it
 // before `end`; 0 otherwise.

@@ -141,25 +141,13 @@ CopiedNumbers CopyExportNumbersAvx512(const char* p, const char* end, std::size_
 
 KELVRA_TARGET_END()
 
-namespace kelvra::detail {
-
-bool HasAvx512NumberCopy() {
-    return HasAvx512MaskScans();
-}
-
-}  // namespace kelvra::detail
-
 #else
 
 namespace kelvra::detail {
 
 CopiedNumbers CopyExportNumbersAvx512(const char* p, const char* end, std::size_t maxNumbers,
                                       std::string_view separator, char* out) {
-    return CopyExportNumbers(p, end, maxNumbers, separator, out);
-}
-
-bool HasAvx512NumberCopy() {
-    return false;
+    return CopyExportNumbersPortable(p, end, maxNumbers, separator, out);
 }
 
 }  // namespace kelvra::detail

@@ -5,7 +5,7 @@
 // Only laying each text out, and the rare values neither road takes (large, tiny, inf, nan),
 // are left to one value at a time.
 
-#include "export/csv_values_avx512.h"
+#include "export/csv_values.h"
 
 #include "export/csv_number_format.h"
 
@@ -199,17 +199,6 @@ char* WriteCsvValuesAvx512(char* out, const double* values, std::size_t count,
 
 KELVRA_TARGET_END()
 
-namespace kelvra::detail {
-
-bool HasAvx512CsvValues() {
-    __builtin_cpu_init();
-    return __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
-           __builtin_cpu_supports("avx512cd") && __builtin_cpu_supports("avx512dq") &&
-           __builtin_cpu_supports("avx512vl");
-}
-
-}  // namespace kelvra::detail
-
 #else
 
 namespace kelvra::detail {
@@ -217,11 +206,7 @@ namespace kelvra::detail {
 // No AVX-512 here: the value-by-value writer stands in.
 char* WriteCsvValuesAvx512(char* out, const double* values, std::size_t count,
                            std::string_view separator) {
-    return WriteCsvValues(out, values, count, separator);
-}
-
-bool HasAvx512CsvValues() {
-    return false;
+    return WriteCsvValuesPortable(out, values, count, separator);
 }
 
 }  // namespace kelvra::detail

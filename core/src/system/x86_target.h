@@ -22,13 +22,3 @@
     KELVRA_PRAGMA(GCC target(isa))
 #define KELVRA_TARGET_END() KELVRA_PRAGMA(GCC pop_options) KELVRA_PRAGMA(GCC diagnostic pop)
 #endif
-
-// Whether this processor runs the 64-character mask scans (the row shape scan and the CSV
-// number copy): AVX-512 F and BW, BMI1, BMI2 and POPCNT. Compiled for the baseline, as every
-// such check must be, wherever it is called from.
-inline bool HasAvx512MaskScans() {
-    __builtin_cpu_init();
-    return __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
-           __builtin_cpu_supports("bmi") && __builtin_cpu_supports("bmi2") &&
-           __builtin_cpu_supports("popcnt");
-}

@@ -1,5 +1,7 @@
 #include "load/readers/common_row_parser.h"
 
+#include "system/processor.h"
+
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -192,20 +194,13 @@ bool ParseCommonRowAvx512(std::string_view text, std::size_t open, std::span<dou
     return ParseCommonRowPortable(text, open, values, dateColumn, row);
 }
 
-bool HasAvx2() {
-    return false;
-}
-
-bool HasAvx512() {
-    return false;
-}
 #endif
 
 bool ParseCommonRow(std::string_view text, std::size_t open, std::span<double> values,
                     int dateColumn, CommonRow& row) {
-    static const RowReader reader = HasAvx512() ? ParseCommonRowAvx512
-                                    : HasAvx2() ? ParseCommonRowAvx2
-                                                : ParseCommonRowPortable;
+    static const RowReader reader = Processor().Avx512 ? ParseCommonRowAvx512
+                                    : Processor().Avx2 ? ParseCommonRowAvx2
+                                                       : ParseCommonRowPortable;
     return reader(text, open, values, dateColumn, row);
 }
 

@@ -40,20 +40,15 @@ using RowReader = bool (*)(std::string_view text, std::size_t open, std::span<do
 bool ParseCommonRowPortable(std::string_view text, std::size_t open, std::span<double> values,
                             int dateColumn, CommonRow& row);
 
-// The reader for x86-64 processors with AVX2 and BMI2. Only to be called when HasAvx2().
+// The reader for x86-64 processors with AVX2 and BMI2. Only to be called when
+// Processor().Avx2.
 bool ParseCommonRowAvx2(std::string_view text, std::size_t open, std::span<double> values,
                         int dateColumn, CommonRow& row);
 
 // The reader for x86-64 processors with AVX-512 (F, BW, DQ, VL, VBMI2, BITALG) besides AVX2
-// and BMI2. Only to be called when HasAvx512().
+// and BMI2. Only to be called when Processor().Avx512.
 bool ParseCommonRowAvx512(std::string_view text, std::size_t open, std::span<double> values,
                           int dateColumn, CommonRow& row);
-
-// Whether this processor runs ParseCommonRowAvx2.
-bool HasAvx2();
-
-// Whether this processor runs ParseCommonRowAvx512.
-bool HasAvx512();
 
 // Steps that both readers take, for the values that are no short number.
 

@@ -91,14 +91,4 @@ bool ParseCommonRowAvx2(std::string_view text, std::size_t open, std::span<doubl
 
 KELVRA_TARGET_END()
 
-namespace kelvra::detail {
-
-bool HasAvx2() {
-    __builtin_cpu_init();
-    return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("bmi2") &&
-           __builtin_cpu_supports("bmi") && __builtin_cpu_supports("popcnt");
-}
-
-}  // namespace kelvra::detail
-
 #endif

@@ -341,15 +341,4 @@ bool ParseCommonRowAvx512(std::string_view text, std::size_t open, std::span<dou
 
 KELVRA_TARGET_END()
 
-namespace kelvra::detail {
-
-bool HasAvx512() {
-    __builtin_cpu_init();
-    return HasAvx2() && __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
-           __builtin_cpu_supports("avx512dq") && __builtin_cpu_supports("avx512vl") &&
-           __builtin_cpu_supports("avx512vbmi2") && __builtin_cpu_supports("avx512bitalg");
-}
-
-}  // namespace kelvra::detail
-
 #endif

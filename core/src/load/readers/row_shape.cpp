@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "load/bare_value.h"
+#include "system/processor.h"
 
 namespace kelvra::detail {
 namespace portable {
@@ -57,7 +58,8 @@ bool ScanRowShapePortable(std::string_view text, std::size_t open, int dateColum
 }
 
 bool ScanRowShape(std::string_view text, std::size_t open, int dateColumn, CommonRow& row) {
-    static const auto scan = HasAvx512RowShape() ? ScanRowShapeAvx512 : ScanRowShapePortable;
+    static const auto scan =
+        Processor().Avx512MaskScans ? ScanRowShapeAvx512 : ScanRowShapePortable;
     return scan(text, open, dateColumn, row);
 }
 

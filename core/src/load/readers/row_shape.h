@@ -22,11 +22,11 @@ namespace kelvra::detail {
 bool ScanRowShape(std::string_view text, std::size_t open, int dateColumn, CommonRow& row);
 
 // The two roads ScanRowShape chooses between when the program starts, for the tests: 64
-// characters at a time with AVX-512 (F, BW), only to be called when HasAvx512RowShape(), and
+// characters at a time with AVX-512 (F, BW), only to be called when
+// Processor().Avx512MaskScans, and
 // the portable one (SSE2 where there is, one character at a time elsewhere).
 bool ScanRowShapeAvx512(std::string_view text, std::size_t open, int dateColumn, CommonRow& row);
 bool ScanRowShapePortable(std::string_view text, std::size_t open, int dateColumn, CommonRow& row);
-bool HasAvx512RowShape();
 
 // A first look at the row whose "(" is at `open`: the date value (column `dateColumn`) when
 // it and the values before it have the shape ScanRowShape takes; empty otherwise. Reads only

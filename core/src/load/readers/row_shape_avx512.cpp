@@ -49,14 +49,6 @@ bool ScanRowShapeAvx512(std::string_view text, std::size_t open, int dateColumn,
 
 KELVRA_TARGET_END()
 
-namespace kelvra::detail {
-
-bool HasAvx512RowShape() {
-    return HasAvx512MaskScans();
-}
-
-}  // namespace kelvra::detail
-
 #else
 
 namespace kelvra::detail {
@@ -64,10 +56,6 @@ namespace kelvra::detail {
 // No AVX-512 here: the portable scan stands in.
 bool ScanRowShapeAvx512(std::string_view text, std::size_t open, int dateColumn, CommonRow& row) {
     return ScanRowShapePortable(text, open, dateColumn, row);
-}
-
-bool HasAvx512RowShape() {
-    return false;
 }
 
 }  // namespace kelvra::detail
