@@ -9,6 +9,7 @@
 #include "export/csv_values.h"
 #include "export/row_text_values.h"
 #include "load/number_scan.h"
+#include "load/quoted_text.h"
 #include "load/readers/common_row_parser.h"
 
 namespace kelvra::detail {
@@ -129,14 +130,16 @@ char* CsvLineFormatter::WriteLineFromRowText(char* out, std::string_view rowText
         if (index == width || p == end) return nullptr;
         if (index == dateColumn) {
             if (*p != '\'') return nullptr;
-            p = SkipQuotedText(p, end);
-            if (p == nullptr) return nullptr;
+            const QuotedTextEnd quoted = SkipQuotedText(p, end);
+            if (!quoted.Closed) return nullptr;
+            p = quoted.At;
             out = WriteDateText(out, record.Timestamp);
             *out++ = ';';
         } else if (*p == '\'') {
             // A quoted text, as NULL, is stored as 0: the value need not be fetched.
-            p = SkipQuotedText(p, end);
-            if (p == nullptr) return nullptr;
+            const QuotedTextEnd quoted = SkipQuotedText(p, end);
+            if (!quoted.Closed) return nullptr;
+            p = quoted.At;
             out = WriteZero(out);
         } else if (*p == 'N') {
             if (end - p < 4 || std::memcmp(p, "NULL", 4) != 0) return nullptr;

@@ -4,6 +4,7 @@
 
 #include "kelvra/stored_values.h"
 #include "load/number_scan.h"
+#include "load/quoted_text.h"
 #include "load/readers/row_shape.h"
 
 namespace kelvra::detail {
@@ -23,7 +24,7 @@ bool ReadRowTextValues(std::string_view rowText, int dateColumn, std::span<doubl
         ++column;
         // The shape is taken: a quoted text, or a run up to the next "," or ")".
         if (*p == '\'') {
-            p = SkipQuotedText(p, end);
+            p = SkipQuotedText(p, end).At;
         } else {
             while (*p != ',' && *p != ')') ++p;
         }

@@ -11,34 +11,13 @@
 #include <cstring>
 
 #include "load/number_scan.h"
+#include "load/quoted_text.h"
 
 namespace kelvra::detail {
 namespace {
 
 bool EndsValue(char c) {
     return c == ',' || c == ')';
-}
-
-// The position of the first quote, backslash or line break at or after `p`, or `end`.
-// Sixteen characters at a time: quoted texts are mostly dates, 19 characters long.
-const char* FindQuoteEscapeOrLineBreak(const char* p, const char* end) {
-#if defined(__SSE2__)
-    const __m128i quote = _mm_set1_epi8('\'');
-    const __m128i backslash = _mm_set1_epi8('\\');
-    const __m128i lineBreak = _mm_set1_epi8('\n');
-    for (; end - p >= 16; p += 16) {
-        const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-        const __m128i hits = _mm_or_si128(
-            _mm_or_si128(_mm_cmpeq_epi8(block, quote), _mm_cmpeq_epi8(block, backslash)),
-            _mm_cmpeq_epi8(block, lineBreak));
-        const auto mask = static_cast<unsigned>(_mm_movemask_epi8(hits));
-        if (mask != 0) return p + std::countr_zero(mask);
-    }
-#endif
-    for (; p != end; ++p) {
-        if (*p == '\'' || *p == '\\' || *p == '\n') return p;
-    }
-    return end;
 }
 
 #if defined(__SSE2__)
@@ -106,22 +85,6 @@ const char* ReadGeneralNumber(const char* p, const char* end, double& value) {
     return p + number.Consumed;
 }
 
-const char* SkipQuotedText(const char* p, const char* end) {
-    ++p;
-    for (;;) {
-        p = FindQuoteEscapeOrLineBreak(p, end);
-        if (p == end || *p == '\n') return nullptr;
-        if (*p == '\\') {
-            if (p + 1 == end || p[1] == '\n') return nullptr;
-            p += 2;
-        } else if (p + 1 != end && p[1] == '\'') {
-            p += 2;  // '' stands for one quote
-        } else {
-            return p + 1;
-        }
-    }
-}
-
 bool ParseCommonRowPortable(std::string_view text, std::size_t open, std::span<double> values,
                             int dateColumn, CommonRow& row) {
     const char* const begin = text.data();
@@ -141,8 +104,9 @@ bool ParseCommonRowPortable(std::string_view text, std::size_t open, std::span<d
         const char c = *p;
         double value = 0.0;
         if (c == '\'') {
-            p = SkipQuotedText(p, end);
-            if (p == nullptr) return false;
+            const QuotedTextEnd quoted = SkipQuotedText(p, end);
+            if (!quoted.Closed) return false;
+            p = quoted.At;
         } else if (c == 'N') {
             if (end - p < 4 || std::memcmp(p, "NULL", 4) != 0) return false;
             p += 4;

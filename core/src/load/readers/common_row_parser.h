@@ -52,11 +52,6 @@ bool ParseCommonRowAvx512(std::string_view text, std::size_t open, std::span<dou
 
 // Steps that both readers take, for the values that are no short number.
 
-// Moves past the quoted text whose opening quote is at `p`; returns the position after its
-// closing quote, or nullptr when a line break or the end of the text cuts it off. \x and ''
-// are escapes.
-const char* SkipQuotedText(const char* p, const char* end);
-
 // Reads the number that starts at `p`, with no blank before it, as the number reader reads
 // it; returns its end, or nullptr when no number starts there.
 const char* ReadGeneralNumber(const char* p, const char* end, double& value);

@@ -13,6 +13,7 @@
 #include <cstring>
 
 #include "load/number_scan.h"
+#include "load/quoted_text.h"
 #include "system/x86_target.h"
 
 // Everything up to KELVRA_TARGET_END is compiled for this instruction set.

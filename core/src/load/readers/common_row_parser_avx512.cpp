@@ -19,6 +19,7 @@
 #include <cstring>
 
 #include "load/number_scan.h"
+#include "load/quoted_text.h"
 #include "system/x86_target.h"
 
 KELVRA_TARGET_BEGIN(

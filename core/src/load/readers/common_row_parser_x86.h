@@ -1,7 +1,7 @@
 // The x86 common-row reader: its loop and its number readers, written once and compiled once
 // for each instruction set. A file that includes it sets the instruction set with a target
 // pragma (GCC's or clang's), opens a namespace of its own, and includes it there, after
-// <immintrin.h>, <array>, <bit>, <cstdint>, <cstring>, "common_row_parser.h" and
+// <immintrin.h>, <array>, <bit>, <cstdint>, <cstring>, "common_row_parser.h", "quoted_text.h" and
 // "number_scan.h" (common_row_parser_avx2.cpp, common_row_parser_avx512.cpp).
 //
 // It reads exactly the rows that the portable reader reads, with the same values and parts,
@@ -425,8 +425,9 @@ bool ParseCommonRowX86(std::string_view text, std::size_t open, std::span<double
             const char c = *p;
             double value = 0.0;
             if (c == '\'') {
-                separator = SkipQuotedText(p, end);
-                if (separator == nullptr || separator == end || !EndsValue(*separator)) {
+                const QuotedTextEnd quoted = SkipQuotedText(p, end);
+                separator = quoted.At;
+                if (!quoted.Closed || separator == end || !EndsValue(*separator)) {
                     return false;
                 }
                 // Past the separators that the text holds.

@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "load/bare_value.h"
+#include "load/quoted_text.h"
 #include "system/processor.h"
 
 namespace kelvra::detail {
@@ -69,8 +70,9 @@ std::string_view PeekDateValue(std::string_view text, std::size_t open, int date
     for (int column = 0;; ++column) {
         const char* const valueStart = p;
         if (p != end && *p == '\'') {
-            p = SkipQuotedText(p, end);
-            if (p == nullptr) return {};
+            const QuotedTextEnd quoted = SkipQuotedText(p, end);
+            if (!quoted.Closed) return {};
+            p = quoted.At;
         } else {
             while (p != end && IsBareValueChar(*p)) ++p;
         }

@@ -12,6 +12,7 @@
 #include <cstring>
 
 #include "load/bare_value.h"
+#include "load/quoted_text.h"
 #include "system/x86_target.h"
 
 KELVRA_TARGET_BEGIN("avx512f,avx512bw,bmi,bmi2,popcnt")

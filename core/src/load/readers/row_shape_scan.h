@@ -1,7 +1,7 @@
 // The shape scan of row_shape.h, for any way of classifying a block of characters: included
 // once for each instruction set the scan is compiled for, inside a namespace of its own, after
-// <bit>, <cstdint>, <cstring>, "bare_value.h" and "common_row_parser.h" (and so without
-// includes of its own). Internal to the core.
+// <bit>, <cstdint>, <cstring>, "bare_value.h", "common_row_parser.h" and "quoted_text.h" (and so
+// without includes of its own). Internal to the core.
 
 constexpr std::ptrdiff_t kBlock = 64;
 
@@ -40,8 +40,9 @@ bool ScanRowShapeWith(std::string_view text, std::size_t open, int dateColumn, C
     for (;;) {
         if (p != end && *p == '\'') {
             const char* const valueStart = p;
-            p = SkipQuotedText(p, end);
-            if (p == nullptr || p == end) return false;
+            const QuotedTextEnd quoted = SkipQuotedText(p, end);
+            if (!quoted.Closed || quoted.At == end) return false;
+            p = quoted.At;
             if (column == dateColumn) noteDate(valueStart, p);
             if (*p == ')') {
                 row.End = static_cast<std::size_t>(p + 1 - begin);
