@@ -30,11 +30,10 @@
 #include "bench_measures.h"
 #include "highfreq_dump_generator.h"
 #include "kelvra/csv_export.h"
-#include "kelvra/csv_export_stream.h"
 #include "kelvra/dump_text.h"
 #include "kelvra/record_store.h"
 #include "kelvra/sql_dump_loader.h"
-#include "kelvra/stored_row_texts.h"
+#include "kelvra/streamed_export.h"
 #include "kelvra/telemetry_profile.h"
 
 namespace {
@@ -82,22 +81,6 @@ double CatSeconds(const std::string& path) {
     if (failed != 0 || waitpid(child, &status, 0) != child || status != 0) return -1;
     return SecondsSince(start);
 }
-
-// Hands each record to a CSV stream as the load stores it, as kelvra_export does.
-class StreamingListener : public kelvra::StoredRowListener {
-  public:
-    explicit StreamingListener(kelvra::CsvExportStream& csv) : csv_(csv) {}
-
-    void OnTextPiece(const std::shared_ptr<const kelvra::DumpText>& piece) override {
-        csv_.HoldText(piece);
-    }
-
-  protected:
-    void OnRowStored(int slot, std::string_view rowText) override { csv_.Add(slot, rowText); }
-
-  private:
-    kelvra::CsvExportStream& csv_;
-};
 
 // Keeps the process, and the threads it starts, on the one core it runs on, until dropped.
 class OneCore {
@@ -294,35 +277,17 @@ int main(int argc, char** argv) {
     std::printf("  %s (%.1f MB, %.0f MB/s written)\n", status.c_str(), csvMegabytes,
                 csvMegabytes / csv.Seconds);
 
-    // From the row texts: numbers copied where the dump wrote them as the export does. The
-    // load again, untimed, to note the texts.
-    kelvra::StoredRowTexts rowTexts;
-    const kelvra::LoadSummary textLoad =
-        kelvra::LoadSqlDump(profile, store, dump.string(), kelvra::kAllDays, rowTexts);
-    std::string textStatus;
-    const Comparison csvFromTexts = MeasureAgainstCat(kCsvRuns, dump.string(), [&] {
-        textStatus = kelvra::WriteCsvExport(profile, store, store.RecordCount(), csvInput, ".",
-                                            rowTexts.Texts());
-    });
-    PrintComparison("  the same from the row texts", csvFromTexts, fileMegabytes);
-    if (textLoad.RowsStored != store.RecordCount() ||
-        !textStatus.ends_with(kelvra::kHasBeenWritten)) {
-        std::printf("  ERROR: %s\n", textStatus.c_str());
-    }
-
     // As kelvra_export does it: the load in pieces and the CSV at once, through a window of
     // the store, the numbers read from the row texts by the CSV alone.
-    kelvra::RecordStore window(profile, kelvra::kCsvStreamSlotsHeld);
+    const std::string streamOutput = (folder / "stream.csv").string();
     std::string streamStatus;
     const Comparison streamed = MeasureAgainstCat(kCsvRuns, dump.string(), [&] {
-        kelvra::CsvExportStream csv(profile, window, csvInput, ".");
-        StreamingListener listener(csv);
-        const kelvra::LoadSummary summary =
-            kelvra::LoadSqlDumpInPieces(profile, window, dump.string(), kelvra::kAllDays, listener,
-                                        {.ValuesReadFromRowTexts = true});
-        streamStatus = summary.RowsStored == oneLine.RowsStored ? csv.Finish() : "rows lost";
+        const kelvra::StreamedExport exported = kelvra::ExportCsvWhileLoading(
+            profile, {.InputPath = dump.string(), .OutputPath = streamOutput});
+        streamStatus =
+            exported.Load.RowsStored == oneLine.RowsStored ? exported.CsvStatus : "rows lost";
     });
-    PrintComparison("LoadSqlDumpInPieces with CsvExportStream", streamed, fileMegabytes);
+    PrintComparison("ExportCsvWhileLoading", streamed, fileMegabytes);
     if (!streamStatus.ends_with(kelvra::kHasBeenWritten)) {
         std::printf("  ERROR: %s\n", streamStatus.c_str());
     }
@@ -331,7 +296,6 @@ int main(int argc, char** argv) {
     std::error_code ignored;
     fs::remove_all(folder, ignored);
     return complete && status.ends_with(kelvra::kHasBeenWritten) &&
-                   textStatus.ends_with(kelvra::kHasBeenWritten) &&
                    streamStatus.ends_with(kelvra::kHasBeenWritten)
                ? 0
                : 1;

@@ -19,12 +19,13 @@
 #include <vector>
 
 #include "export/csv_line_formatter.h"
+#include "export/row_text_values.h"
 #include "kelvra/dump_text.h"
 #include "kelvra/record_store.h"
 #include "kelvra/sql_dump_loader.h"
-#include "kelvra/stored_values.h"
 #include "kelvra/telemetry_profile.h"
-#include "load/load_in_pieces.h"
+#include "load/load_variants.h"
+#include "store/record_window.h"
 
 namespace {
 
@@ -110,20 +111,16 @@ class CheckingListener : public kelvra::LoadListener {
 void RequireSameCsvLines(const kelvra::TelemetryProfile& profile, const kelvra::RecordStore& store,
                          const std::vector<std::string_view>& rowTexts) {
     for (const std::string_view separator : {".", ","}) {
-        const kelvra::detail::CsvLineFormatter fromTexts(profile, store, separator, rowTexts);
-        // As a CSV stream writes them, its values read from the row texts.
-        const kelvra::detail::CsvLineFormatter fromTextValues(profile, store, separator, rowTexts,
-                                                              true);
-        const kelvra::detail::CsvLineFormatter fromValues(profile, store, separator);
-        std::vector<char> one(fromValues.LineRoom());
-        std::vector<char> other(fromValues.LineRoom());
+        const kelvra::detail::CsvLineFormatter lines(profile, store, separator);
+        std::vector<char> one(lines.LineRoom());
+        std::vector<char> other(lines.LineRoom());
         const auto line = [](const std::vector<char>& buffer, const char* end) {
             return std::string_view(buffer.data(), static_cast<std::size_t>(end - buffer.data()));
         };
         for (int slot = 1; slot <= store.RecordCount(); ++slot) {
-            const std::string_view expected = line(other, fromValues.WriteLine(other.data(), slot));
-            Require(line(one, fromTexts.WriteLine(one.data(), slot)) == expected);
-            Require(line(one, fromTextValues.WriteLine(one.data(), slot)) == expected);
+            const std::string_view expected = line(other, lines.WriteLine(other.data(), slot));
+            const std::string_view text = rowTexts[static_cast<std::size_t>(slot - 1)];
+            Require(line(one, lines.WriteLine(one.data(), slot, text)) == expected);
         }
     }
 }
@@ -143,7 +140,7 @@ class WindowChecker : public kelvra::LoadListener {
         if (fate != kelvra::RowFate::Stored) return;
         Require(slot <= whole_.RecordCount());
         std::vector<double> values(static_cast<std::size_t>(window_.RecordWidth()));
-        kelvra::ReadStoredValues(profile_, window_, slot, lastText_, values);
+        kelvra::detail::ReadStoredValues(profile_, window_, slot, lastText_, values);
         const kelvra::TelemetryRecord record = whole_.Record(slot);
         // Compared bit for bit: a NaN must come out as the same NaN.
         Require(std::memcmp(values.data(), record.Values.data(), values.size() * sizeof(double)) ==
@@ -162,10 +159,10 @@ void RequireSameRecordsIntoAWindow(const kelvra::TelemetryProfile& profile,
                                    const kelvra::RecordStore& whole,
                                    const std::shared_ptr<const kelvra::DumpText>& text,
                                    std::string_view day) {
-    kelvra::RecordStore window(profile, 3);
+    kelvra::detail::RecordWindow window(profile, 3);
     WindowChecker checker(profile, window, whole);
-    const kelvra::LoadSummary summary = kelvra::LoadSqlDumpText(profile, window, text, day, checker,
-                                                                {.ValuesReadFromRowTexts = true});
+    const kelvra::LoadSummary summary = kelvra::detail::LoadSqlDumpTextWith(
+        profile, window, text, day, checker, {.ValuesReadFromRowTexts = true});
     Require(summary.RowsStored == whole.RecordCount());
 }
 
@@ -203,7 +200,7 @@ struct LoadOutcome {
     bool operator==(const LoadOutcome&) const = default;
 };
 
-class OutcomeListener : public kelvra::LoadListener {
+class OutcomeListener : public kelvra::detail::PieceListener {
   public:
     void OnTextPiece(const std::shared_ptr<const kelvra::DumpText>& piece) override {
         piece_ = piece;
@@ -258,8 +255,8 @@ void RequireSameLoadInPieces(const kelvra::TelemetryProfile& profile, kelvra::Re
     const LoadOutcome expected = OutcomeOf(wholeSummary, store, std::move(whole.outcome));
     for (const std::size_t pieceBytes : {std::size_t{1}, std::size_t{7}, std::size_t{100}}) {
         OutcomeListener pieces;
-        const kelvra::LoadSummary summary = kelvra::detail::LoadSqlDumpInPiecesOf(
-            profile, store, path, day, pieces, {}, pieceBytes);
+        const kelvra::LoadSummary summary =
+            kelvra::detail::LoadSqlDumpInPieces(profile, store, path, day, pieces, {}, pieceBytes);
         Require(summary.FileRead && !summary.FileChanged);
         Require(OutcomeOf(summary, store, std::move(pieces.outcome)) == expected);
     }

@@ -19,14 +19,11 @@
 #include "export/export_options.h"
 #include "export/output_claims.h"
 #include "kelvra/csv_export.h"
-#include "kelvra/csv_export_stream.h"
 #include "kelvra/export_path.h"
 #include "kelvra/load_notes.h"
 #include "kelvra/quoted_name.h"
-#include "kelvra/record_store.h"
 #include "kelvra/sql_dump_loader.h"
-#include "kelvra/stored_row_texts.h"
-#include "kelvra/stored_values.h"
+#include "kelvra/streamed_export.h"
 #include "kelvra/telemetry_profile.h"
 #include "kelvra/text_file_writer.h"
 #include "kelvra/tlm_report.h"
@@ -42,56 +39,10 @@ constexpr int kExitFailure = 1;
 constexpr int kExitUsage = 2;
 constexpr int kExitRowsNotAsRead = 3;
 
-// Malformed rows named one by one on stderr for each file; the rest are counted.
-constexpr std::size_t kMalformedRowsNamed = 10;
-
-// What the exports need of a load, taken as the load goes on: each piece of the file's text
-// and each stored record go to the CSV stream at once (the store holds a window of the
-// records only), the record of the TLM report is kept aside, and the numbers of the first
-// malformed rows are noted.
-class ExportLoadListener : public kelvra::StoredRowListener {
-  public:
-    ExportLoadListener(const kelvra::TelemetryProfile& profile, const kelvra::RecordStore& store,
-                       kelvra::CsvExportStream& csv, std::optional<int> reportRecord)
-        : profile_(profile), store_(store), csv_(csv), reportRecord_(reportRecord) {}
-
-    void OnTextPiece(const std::shared_ptr<const kelvra::DumpText>& piece) override {
-        csv_.HoldText(piece);
-    }
-
-    void OnRowFate(std::int64_t rowNumber, kelvra::RowFate fate, int slot) override {
-        StoredRowListener::OnRowFate(rowNumber, fate, slot);
-        if (fate == kelvra::RowFate::Malformed && firstMalformedRows.size() < kMalformedRowsNamed) {
-            firstMalformedRows.push_back(rowNumber);
-        }
-    }
-
-    std::vector<std::int64_t> firstMalformedRows;
-    // The values and timestamp of the report's record, once it is stored.
-    std::vector<double> reportValues;
-    std::string reportTimestamp;
-
-  protected:
-    void OnRowStored(int slot, std::string_view rowText) override {
-        if (slot == reportRecord_) {
-            reportValues.resize(static_cast<std::size_t>(store_.RecordWidth()));
-            kelvra::ReadStoredValues(profile_, store_, slot, rowText, reportValues);
-            reportTimestamp = store_.Timestamp(slot);
-        }
-        csv_.Add(slot, rowText);
-    }
-
-  private:
-    const kelvra::TelemetryProfile& profile_;
-    const kelvra::RecordStore& store_;
-    kelvra::CsvExportStream& csv_;
-    std::optional<int> reportRecord_;
-};
-
 // What became of one input file.
 enum class FileResult {
     Exported,           // every output written, every row as read
-    ExportedNotAsRead,  // every output written; some rows not as read (ExportNotAsRead)
+    ExportedNotAsRead,  // every output written; some rows not as read (ReportLoad)
     Failed,             // some output not written
 };
 
@@ -145,11 +96,9 @@ bool ReportStatus(const std::string& path, const std::string& status) {
 
 class FileExporter {
   public:
-    FileExporter(const ExportOptions& options, kelvra::RecordStore& store, OutputClaims& claims,
-                 std::string separator)
+    FileExporter(const ExportOptions& options, OutputClaims& claims, std::string separator)
         : options_(options),
           profile_(*options.Profile),
-          store_(store),
           claims_(claims),
           separator_(std::move(separator)) {}
 
@@ -168,13 +117,15 @@ class FileExporter {
             }
         }
 
-        // The CSV is written as the load goes on; it replaces the file at csvPath only once
-        // the load and the export have both come to their end. The file is read a piece at a
-        // time, each piece kept as long as the CSV stream reads its rows.
-        kelvra::CsvExportStream csv(profile_, store_, namedAfter, separator_);
-        ExportLoadListener listener(profile_, store_, csv, options_.Record);
-        const kelvra::LoadSummary summary = kelvra::LoadSqlDumpInPieces(
-            profile_, store_, file, options_.Day, listener, {.ValuesReadFromRowTexts = true});
+        // With --all-rows the store holds every row a file can hold, not the viewers' records.
+        const kelvra::StreamedExport exported = kelvra::ExportCsvWhileLoading(
+            profile_, {.InputPath = file,
+                       .OutputPath = csvPath,
+                       .DayFilter = options_.Day,
+                       .DecimalSeparator = separator_,
+                       .ReportRecord = options_.Record,
+                       .Capacity = options_.AllRows ? std::numeric_limits<int>::max() : 0});
+        const kelvra::LoadSummary& summary = exported.Load;
         if (!summary.FileRead) {
             PrintError(file, summary.ReadError);
             return FileResult::Failed;
@@ -189,12 +140,12 @@ class FileExporter {
                                  std::string(profile_.TableName) + "; nothing written");
             return FileResult::Failed;
         }
-        const bool notAsRead = ReportLoad(file, summary, listener.firstMalformedRows);
+        const bool notAsRead = ReportLoad(file, exported);
 
-        bool ok = ReportStatus(csvPath, csv.Finish());
+        bool ok = ReportStatus(csvPath, exported.CsvStatus);
         if (ok) claims_.Claim(file, csvPath);
         if (options_.Record) {
-            const bool reportOk = WriteReport(file, namedAfter, tlmPath, listener);
+            const bool reportOk = WriteReport(file, namedAfter, tlmPath, exported);
             if (reportOk) claims_.Claim(file, tlmPath);
             ok = reportOk && ok;
         }
@@ -214,8 +165,9 @@ class FileExporter {
     // Warnings about rows that the export leaves out or takes otherwise than as they were
     // read. Returns whether there were any such rows (exit status 3): malformed rows, rows
     // past the store's capacity, a statement cut short, rows of another number of values.
-    bool ReportLoad(const std::string& file, const kelvra::LoadSummary& summary,
-                    const std::vector<std::int64_t>& firstMalformedRows) const {
+    bool ReportLoad(const std::string& file, const kelvra::StreamedExport& exported) const {
+        const kelvra::LoadSummary& summary = exported.Load;
+        const std::vector<std::int64_t>& firstMalformedRows = exported.FirstMalformedRows;
         for (const std::int64_t row : firstMalformedRows) {
             PrintError(file, "row " + std::to_string(row) + " is malformed and was not loaded");
         }
@@ -228,7 +180,7 @@ class FileExporter {
         if (summary.RowsDropped > 0) {
             PrintError(file, "warning: " + std::to_string(summary.RowsDropped) +
                                  " rows left out, the store holds " +
-                                 std::to_string(store_.Capacity()) +
+                                 std::to_string(profile_.Capacity) +
                                  " records (--all-rows exports every row)");
         }
         if (summary.StatementsCutShort > 0) {
@@ -252,33 +204,31 @@ class FileExporter {
     }
 
     bool WriteReport(const std::string& file, const std::string& namedAfter,
-                     const std::string& tlmPath, const ExportLoadListener& load) const {
+                     const std::string& tlmPath, const kelvra::StreamedExport& exported) const {
         const int record = *options_.Record;
-        if (store_.RecordCount() == 0) {
+        const int stored = exported.Load.RowsStored;
+        if (stored == 0) {
             PrintError(file, "no TLM report: no record was loaded");
             return false;
         }
-        if (record > store_.RecordCount()) {
+        if (record > stored) {
             PrintError(file, "no TLM report: record " + std::to_string(record) +
-                                 " is outside the records loaded, 1 to " +
-                                 std::to_string(store_.RecordCount()));
+                                 " is outside the records loaded, 1 to " + std::to_string(stored));
             return false;
         }
-        // The record was kept aside as it was stored: the store has written others over it.
         std::vector<std::string> valueTexts;
         valueTexts.reserve(static_cast<std::size_t>(profile_.FieldCount));
         for (int field = 0; field < profile_.FieldCount; ++field) {
             valueTexts.push_back(kelvra::ValueText(
-                profile_, field, load.reportValues.at(static_cast<std::size_t>(field)),
+                profile_, field, exported.ReportValues.at(static_cast<std::size_t>(field)),
                 separator_));
         }
         return ReportStatus(tlmPath, kelvra::WriteTlmReport(profile_, valueTexts,
-                                                            load.reportTimestamp, namedAfter));
+                                                            exported.ReportTimestamp, namedAfter));
     }
 
     const ExportOptions& options_;
     const kelvra::TelemetryProfile& profile_;
-    kelvra::RecordStore& store_;
     OutputClaims& claims_;
     std::string separator_;
 };
@@ -315,14 +265,8 @@ int main(int argc, char** argv) {
 
     for (const int signalNumber : {SIGINT, SIGTERM, SIGHUP}) std::signal(signalNumber, EndOnSignal);
     const std::string separator = LocaleDecimalSeparator();
-    // One store for all files: each load rewrites it from slot 1 and sets its record count. It
-    // holds a window of the records only, each written out as soon as it is stored; with
-    // --all-rows its capacity is every row a file can hold, not the viewers'.
-    const int capacity =
-        options.AllRows ? std::numeric_limits<int>::max() : options.Profile->Capacity;
-    kelvra::RecordStore store(*options.Profile, kelvra::kCsvStreamSlotsHeld, capacity);
     OutputClaims claims(options.Files);
-    FileExporter exporter(options, store, claims, separator);
+    FileExporter exporter(options, claims, separator);
     bool anyFailed = false;
     bool anyNotAsRead = false;
     for (const std::string& file : options.Files) {

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "kelvra/sql_dump_loader.h"
+#include "load/load_variants.h"
 
 namespace kelvra::testing {
 
@@ -18,11 +19,13 @@ struct RecordedRow {
     int FateCalls = 0;
 };
 
-class LoadRecorder : public LoadListener {
+class LoadRecorder : public detail::PieceListener {
   public:
     explicit LoadRecorder(const RecordStore* store = nullptr) : store_(store) {}
 
     void OnLoadStarted() override { events.push_back("started"); }
+    // The row texts are copied as they come: no piece need be kept.
+    void OnTextPiece(const std::shared_ptr<const DumpText>&) override {}
     void OnRowRead(std::int64_t number, std::string_view text, std::string_view day) override {
         events.push_back("row");
         rows.push_back({number, std::string(text), std::string(day)});

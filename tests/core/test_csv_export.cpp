@@ -12,14 +12,19 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <limits>
+#include <optional>
 #include <random>
+#include <set>
 #include <string>
 #include <vector>
 
-#include "kelvra/csv_export_stream.h"
+#include "export/csv_writer.h"
+#include "kelvra/export_path.h"
 #include "kelvra/text_file_writer.h"
 #include "scoped_temp_folder.h"
+#include "store/record_window.h"
 
 namespace kelvra {
 namespace {
@@ -357,34 +362,14 @@ TEST_F(CsvExportTest, EmptyInputPathWritesNothing) {
     EXPECT_FALSE(std::filesystem::exists(".csv"));
 }
 
-// Fault 9 as the export sees it: a dotted folder keeps the export in that folder.
-TEST_F(CsvExportTest, Fault9ExportStaysInADottedFolder) {
+// A dotted folder keeps the export in that folder.
+TEST_F(CsvExportTest, ExportStaysInADottedFolder) {
     std::filesystem::create_directory(folder_.Path() / "my.data");
     RecordStore store(EpsProfile());
     const std::string input = folder_.File("my.data/eps.2017-08-30.sql");
     const std::string output = folder_.File("my.data/eps.csv");
     EXPECT_EQ(WriteCsvExport(EpsProfile(), store, 0, input, "."), output + " has been written");
     EXPECT_TRUE(std::filesystem::is_regular_file(output));
-}
-
-// Fault 10: a file that can't be written is reported with its path and the reason.
-TEST_F(CsvExportTest, Fault10FolderThatIsAFileIsReported) {
-    WriteFileBytes(folder_.File("plain"), "not a folder");
-    RecordStore store(EpsProfile());
-    const std::string status =
-        WriteCsvExport(EpsProfile(), store, 0, folder_.File("plain/eps.sql"), ".");
-    EXPECT_EQ(status, folder_.File("plain/eps.csv") + " could not be written: Not a directory");
-    EXPECT_FALSE(status.ends_with(" has been written"));
-    EXPECT_EQ(ReadFileBytes(folder_.File("plain")), "not a folder");
-}
-
-TEST_F(CsvExportTest, Fault10MissingFolderIsReported) {
-    RecordStore store(EpsProfile());
-    const std::string status =
-        WriteCsvExport(EpsProfile(), store, 0, folder_.File("missing/eps.sql"), ".");
-    EXPECT_EQ(status,
-              folder_.File("missing/eps.csv") + " could not be written: No such file or directory");
-    EXPECT_FALSE(std::filesystem::exists(folder_.File("missing")));
 }
 
 // Makes every write past `bytes` in this process fail with EFBIG, as a full disk would fail it.
@@ -409,43 +394,6 @@ class FileSizeLimit {
     bool applied_ = false;
 };
 
-// Few records are written by one thread, many by two, which must both stop at the failure
-// (with more chunks of lines than the threads have buffers for them).
-TEST_F(CsvExportTest, Fault10WriteFailingHalfwayLeavesTheEarlierFileIntact) {
-    const std::string output = folder_.File("highfreq.csv");
-    RecordStore store(HighFreqProfile());
-    for (int slot = 1; slot <= 12000; ++slot) {
-        for (double& value : store.MutableValues(slot)) value = slot + 0.125;
-    }
-    for (const int records : {200, 12000}) {
-        SCOPED_TRACE(records);
-        WriteFileBytes(output, "earlier export\r\n");
-        std::string status;
-        {
-            FileSizeLimit limit(4096);
-            ASSERT_TRUE(limit.Applied());
-            status = WriteCsvExport(HighFreqProfile(), store, records, folder_.File("highfreq.sql"),
-                                    ".");
-        }
-        EXPECT_EQ(status, output + " could not be written: File too large");
-        EXPECT_EQ(ReadFileBytes(output), "earlier export\r\n");
-        EXPECT_EQ(folder_.Entries(), (std::set<std::string>{"highfreq.csv"}))
-            << "the temporary file is removed";
-    }
-}
-
-TEST_F(CsvExportTest, Fault10TargetThatIsAFolderIsReportedAndKept) {
-    std::filesystem::create_directories(folder_.Path() / "eps.csv" / "inside");
-    RecordStore store(EpsProfile());
-    const std::string status = WriteCsvExport(EpsProfile(), store, 0, folder_.File("eps.sql"), ".");
-    EXPECT_TRUE(status.starts_with(folder_.File("eps.csv") + " could not be written: ")) << status;
-    EXPECT_TRUE(std::filesystem::is_directory(folder_.Path() / "eps.csv" / "inside"));
-    EXPECT_EQ(folder_.Entries(), (std::set<std::string>{"eps.csv"}));
-}
-
-// ---------------------------------------------------------------------------------------------
-// The streamed export: lines written while a load goes on
-
 // Writes a record of values of its own into `slot`.
 void WriteRecord(RecordStore& store, int slot) {
     auto values = store.MutableValues(slot);
@@ -453,73 +401,127 @@ void WriteRecord(RecordStore& store, int slot) {
     store.SetTimestamp(slot, "2017-08-20 00:00:" + std::to_string(slot % 60) + " UTC");
 }
 
-// Writes `records` records into `store` slot after slot, as a load does, each handed to `csv`
-// as soon as it is written.
-void StreamRecords(RecordStore& store, CsvExportStream& csv, int records) {
-    for (int slot = 1; slot <= records; ++slot) {
-        WriteRecord(store, slot);
-        csv.Add(slot, {});
+// A way the one CSV writer is used: the window's Write CSV File over the whole store
+// (SlotsHeld 0), or the streamed export's window of SlotsHeld slots, into which each record is
+// written as a load writes it, and handed to the writer as soon as it is there.
+struct CsvRoad {
+    const char* Name;
+    int SlotsHeld;
+};
+const CsvRoad kCsvRoads[] = {{"whole store", 0},
+                             {"window of one slot", 1},
+                             {"window of 5 slots", 5},
+                             {"window of 600 slots", 600}};
+
+// Writes `records` HighFreq records (WriteRecord) through `road` as the CSV of `input`; returns
+// the status. With `finish` false, the writer goes without Finish, as after a load that failed.
+std::string WriteThrough(const CsvRoad& road, const std::string& input, int records,
+                         std::string_view separator, bool finish = true) {
+    const TelemetryProfile& profile = HighFreqProfile();
+    if (road.SlotsHeld == 0) {
+        RecordStore whole(profile);
+        for (int slot = 1; slot <= records; ++slot) WriteRecord(whole, slot);
+        return WriteCsvExport(profile, whole, records, input, separator);
     }
+    detail::RecordWindow window(profile, road.SlotsHeld);
+    detail::CsvWriter csv(profile, window, ExportFilePath(input, ".csv"), separator, true);
+    for (int slot = 1; slot <= records; ++slot) {
+        WriteRecord(window, slot);
+        csv.Add(slot);
+    }
+    return finish ? csv.Finish() : std::string();
 }
 
-// The load writes the next slot as soon as Add returns: a window of a few slots must still
-// give every record's own line, in order.
-TEST_F(CsvExportTest, AStreamTakesEachSlotOfAWindowBeforeTheLoadWritesItAgain) {
+// Every road gives every record's own line, in order: a window's slot is taken before the load
+// writes it again.
+TEST_F(CsvExportTest, EveryRoadWritesTheSameFile) {
     const int records = 5000;
-    RecordStore whole(HighFreqProfile());
-    for (int slot = 1; slot <= records; ++slot) WriteRecord(whole, slot);
-    EXPECT_EQ(WriteCsvExport(HighFreqProfile(), whole, records, folder_.File("whole.sql"), ","),
+    ASSERT_EQ(WriteThrough(kCsvRoads[0], folder_.File("whole.sql"), records, ","),
               folder_.File("whole.csv") + " has been written");
     const std::string expected = ReadFileBytes(folder_.File("whole.csv"));
-    for (const int slotsHeld : {1, 2, 5, 600}) {
-        SCOPED_TRACE(slotsHeld);
-        RecordStore window(HighFreqProfile(), slotsHeld);
-        CsvExportStream csv(HighFreqProfile(), window, folder_.File("window.sql"), ",");
-        StreamRecords(window, csv, records);
-        EXPECT_EQ(csv.Finish(), folder_.File("window.csv") + " has been written");
-        EXPECT_TRUE(ReadFileBytes(folder_.File("window.csv")) == expected);
+    ASSERT_GT(expected.size(), 1000000u);
+    for (const CsvRoad& road : kCsvRoads) {
+        SCOPED_TRACE(road.Name);
+        EXPECT_EQ(WriteThrough(road, folder_.File("road.sql"), records, ","),
+                  folder_.File("road.csv") + " has been written");
+        EXPECT_TRUE(ReadFileBytes(folder_.File("road.csv")) == expected);
     }
 }
 
-TEST_F(CsvExportTest, Fault10StreamWriteFailingHalfwayLeavesTheEarlierFileIntact) {
+// An output that can't be written is reported with its path and the reason, on every road;
+// the earlier file stays, and no temporary file is left behind. A write that fails halfway
+// does so with more chunks of lines than the threads have buffers for.
+TEST_F(CsvExportTest, AFileThatCantBeWrittenIsReportedAndTheEarlierOneStays) {
+    struct Failure {
+        const char* What;
+        const char* Input;  // relative to the folder
+        std::function<void(const ScopedTempFolder&)> Prepare;
+        const char* Reason;  // empty: any
+        int Records;
+        bool FileTooLarge = false;
+    };
+    const std::vector<Failure> failures = {
+        {"a folder that is a file", "plain/highfreq.sql",
+         [](const ScopedTempFolder& folder) { WriteFileBytes(folder.File("plain"), "a file"); },
+         "Not a directory", 10},
+        {"a missing folder", "missing/highfreq.sql", [](const ScopedTempFolder&) {},
+         "No such file or directory", 100},
+        {"a target that is a folder", "highfreq.sql",
+         [](const ScopedTempFolder& folder) {
+             std::filesystem::create_directories(folder.Path() / "highfreq.csv" / "inside");
+         },
+         "", 10},
+        {"a write failing halfway, few records", "highfreq.sql",
+         [](const ScopedTempFolder& folder) {
+             WriteFileBytes(folder.File("highfreq.csv"), "earlier export\r\n");
+         },
+         "File too large", 200, true},
+        {"a write failing halfway, many records", "highfreq.sql",
+         [](const ScopedTempFolder& folder) {
+             WriteFileBytes(folder.File("highfreq.csv"), "earlier export\r\n");
+         },
+         "File too large", 12000, true},
+    };
+    for (const Failure& failure : failures) {
+        for (const CsvRoad& road : kCsvRoads) {
+            SCOPED_TRACE(std::string(failure.What) + ", " + road.Name);
+            const ScopedTempFolder folder;
+            failure.Prepare(folder);
+            const std::set<std::string> before = folder.Entries();
+            const std::string earlier =
+                std::filesystem::is_regular_file(folder.File("highfreq.csv"))
+                    ? ReadFileBytes(folder.File("highfreq.csv"))
+                    : std::string();
+            const std::string input = folder.File(failure.Input);
+            std::string status;
+            {
+                std::optional<FileSizeLimit> limit;
+                if (failure.FileTooLarge) {
+                    limit.emplace(4096);
+                    ASSERT_TRUE(limit->Applied());
+                }
+                status = WriteThrough(road, input, failure.Records, ".");
+            }
+            const std::string output = ExportFilePath(input, ".csv");
+            EXPECT_TRUE(status.starts_with(output + " could not be written: " + failure.Reason))
+                << status;
+            EXPECT_EQ(folder.Entries(), before) << "the temporary file is removed";
+            if (!earlier.empty()) EXPECT_EQ(ReadFileBytes(output), earlier);
+        }
+    }
+}
+
+// A load that failed: the writer goes without Finish, and the last export stays.
+TEST_F(CsvExportTest, AWriterDroppedWithoutFinishLeavesTheEarlierFileAndNoTrace) {
     const std::string output = folder_.File("highfreq.csv");
-    WriteFileBytes(output, "earlier export\r\n");
-    std::string status;
-    {
-        FileSizeLimit limit(4096);
-        ASSERT_TRUE(limit.Applied());
-        RecordStore window(HighFreqProfile(), 100);
-        CsvExportStream csv(HighFreqProfile(), window, folder_.File("highfreq.sql"), ".");
-        // The load goes on to its end after the failure: more slots than the window holds.
-        StreamRecords(window, csv, 12000);
-        status = csv.Finish();
+    for (const CsvRoad& road : kCsvRoads) {
+        if (road.SlotsHeld == 0) continue;  // Write CSV File always finishes
+        SCOPED_TRACE(road.Name);
+        WriteFileBytes(output, "earlier export\r\n");
+        WriteThrough(road, folder_.File("highfreq.sql"), 3000, ".", false);
+        EXPECT_EQ(ReadFileBytes(output), "earlier export\r\n");
+        EXPECT_EQ(folder_.Entries(), (std::set<std::string>{"highfreq.csv"}));
     }
-    EXPECT_EQ(status, output + " could not be written: File too large");
-    EXPECT_EQ(ReadFileBytes(output), "earlier export\r\n");
-    EXPECT_EQ(folder_.Entries(), (std::set<std::string>{"highfreq.csv"}))
-        << "the temporary file is removed";
-}
-
-// A load that failed: the stream goes without Finish, and the last export stays.
-TEST_F(CsvExportTest, AStreamDroppedWithoutFinishLeavesTheEarlierFileAndNoTrace) {
-    const std::string output = folder_.File("highfreq.csv");
-    WriteFileBytes(output, "earlier export\r\n");
-    {
-        RecordStore window(HighFreqProfile(), 64);
-        CsvExportStream csv(HighFreqProfile(), window, folder_.File("highfreq.sql"), ".");
-        StreamRecords(window, csv, 3000);
-    }
-    EXPECT_EQ(ReadFileBytes(output), "earlier export\r\n");
-    EXPECT_EQ(folder_.Entries(), (std::set<std::string>{"highfreq.csv"}));
-}
-
-TEST_F(CsvExportTest, Fault10StreamIntoAMissingFolderIsReportedAsAWholeExportIs) {
-    RecordStore window(HighFreqProfile(), 8);
-    CsvExportStream csv(HighFreqProfile(), window, folder_.File("missing/highfreq.sql"), ".");
-    StreamRecords(window, csv, 100);
-    EXPECT_EQ(csv.Finish(), folder_.File("missing/highfreq.csv") +
-                                " could not be written: No such file or directory");
-    EXPECT_FALSE(std::filesystem::exists(folder_.File("missing")));
 }
 
 // ---------------------------------------------------------------------------------------------

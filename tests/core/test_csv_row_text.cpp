@@ -10,21 +10,23 @@
 #include <iterator>
 #include <memory>
 #include <random>
+#include <span>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
 
 #include "export/csv_row_text.h"
+#include "export/csv_writer.h"
+#include "export/row_text_values.h"
+#include "export/stored_row_listener.h"
 #include "kelvra/csv_export.h"
-#include "kelvra/csv_export_stream.h"
 #include "kelvra/number_reader.h"
 #include "kelvra/sql_dump_loader.h"
-#include "kelvra/stored_row_texts.h"
-#include "kelvra/stored_values.h"
 #include "kelvra/telemetry_profile.h"
-#include "load/load_in_pieces.h"
+#include "load/load_variants.h"
 #include "scoped_temp_folder.h"
+#include "store/record_window.h"
 #include "system/processor.h"
 
 namespace kelvra::detail {
@@ -278,6 +280,33 @@ std::string RandomDump(const TelemetryProfile& profile, std::mt19937_64& random)
     return dump;
 }
 
+// The row texts of every stored row, by slot (slot k at k - 1), as a load reports them.
+class RowTextKeeper : public StoredRowListener {
+  public:
+    void OnTextPiece(const std::shared_ptr<const DumpText>&) override {}
+    std::vector<std::string_view> texts;
+
+  protected:
+    void OnRowStored(int slot, std::string_view rowText) override {
+        texts.resize(static_cast<std::size_t>(slot));
+        texts.back() = rowText;
+    }
+};
+
+// Writes the CSV of the first `records` records of `store` through the one writer, each line
+// with its row text from `rowTexts` (none when empty); returns the file's bytes.
+std::string WrittenWithTexts(const TelemetryProfile& profile, const RecordStore& store, int records,
+                             std::span<const std::string_view> rowTexts, std::string_view separator,
+                             const std::string& path) {
+    CsvWriter csv(profile, store, path, separator, true);
+    for (int slot = 1; slot <= records; ++slot) {
+        const auto index = static_cast<std::size_t>(slot - 1);
+        csv.Add(slot, index < rowTexts.size() ? rowTexts[index] : std::string_view{});
+    }
+    EXPECT_EQ(csv.Finish(), path + " has been written");
+    return ReadWhole(path);
+}
+
 TEST(CsvRowText, AnExportFromRowTextsIsTheExportFromValues) {
     const testing::ScopedTempFolder folder;
     std::mt19937_64 random(11);
@@ -285,29 +314,27 @@ TEST(CsvRowText, AnExportFromRowTextsIsTheExportFromValues) {
         const std::string dumpPath = folder.File("dump.sql");
         std::ofstream(dumpPath, std::ios::binary) << RandomDump(*profile, random);
         RecordStore store(*profile);
-        StoredRowTexts keeper;
+        RowTextKeeper keeper;
         const LoadSummary summary = LoadSqlDump(*profile, store, dumpPath, kAllDays, keeper);
         ASSERT_GT(summary.RowsStored, 500) << profile->TableName;
-        ASSERT_EQ(keeper.Texts().size(), static_cast<std::size_t>(summary.RowsStored));
+        ASSERT_EQ(keeper.texts.size(), static_cast<std::size_t>(summary.RowsStored));
         for (const std::string_view separator : {".", ",", "<sep>"}) {
             SCOPED_TRACE(std::string(profile->TableName) + " " + std::string(separator));
-            WriteCsvExport(*profile, store, store.RecordCount(), folder.File("values.sql"),
-                           separator);
-            const std::string fromValues = ReadWhole(folder.File("values.csv"));
+            const std::string fromValues = WrittenWithTexts(
+                *profile, store, store.RecordCount(), {}, separator, folder.File("values.csv"));
             ASSERT_GT(fromValues.size(), 100000u);
-            WriteCsvExport(*profile, store, store.RecordCount(), folder.File("texts.sql"),
-                           separator, keeper.Texts());
-            ASSERT_TRUE(fromValues == ReadWhole(folder.File("texts.csv")));
+            ASSERT_TRUE(fromValues == WrittenWithTexts(*profile, store, store.RecordCount(),
+                                                       keeper.texts, separator,
+                                                       folder.File("texts.csv")));
         }
     }
 }
 
-// Takes each record as the load stores it: into a CSV stream, and its values as
-// ReadStoredValues reads them; and each piece of the text to the stream.
+// Takes each record as the load stores it: into a CSV writer, and its values as
+// ReadStoredValues reads them; and each piece of the text to the writer.
 class StreamingListener : public StoredRowListener {
   public:
-    StreamingListener(const TelemetryProfile& profile, const RecordStore& store,
-                      CsvExportStream& csv)
+    StreamingListener(const TelemetryProfile& profile, const RecordStore& store, CsvWriter& csv)
         : profile_(profile), store_(store), csv_(csv) {}
 
     void OnTextPiece(const std::shared_ptr<const DumpText>& piece) override {
@@ -327,7 +354,7 @@ class StreamingListener : public StoredRowListener {
   private:
     const TelemetryProfile& profile_;
     const RecordStore& store_;
-    CsvExportStream& csv_;
+    CsvWriter& csv_;
 };
 
 TEST(CsvRowText, AStreamedExportIsTheExportFromValues) {
@@ -337,32 +364,29 @@ TEST(CsvRowText, AStreamedExportIsTheExportFromValues) {
         const std::string dumpPath = folder.File("dump.sql");
         std::ofstream(dumpPath, std::ios::binary) << RandomDump(*profile, random);
         RecordStore whole(*profile);
-        StoredRowTexts keeper;
+        RowTextKeeper keeper;
         const LoadSummary wholeLoad = LoadSqlDump(*profile, whole, dumpPath, kAllDays, keeper);
         ASSERT_GT(wholeLoad.RowsStored, 500) << profile->TableName;
         // Windows of one slot, of fewer slots than a chunk of lines, and of more; the file read
         // in pieces smaller than a row, of a few rows, and of the usual size.
         for (const auto& [slotsHeld, pieceBytes] :
              {std::pair{1, std::size_t{4096}}, std::pair{3, std::size_t{100}},
-              std::pair{700, std::size_t{1} << 20}, std::pair{profile->Capacity, std::size_t{0}}}) {
+              std::pair{700, std::size_t{1} << 20},
+              std::pair{profile->Capacity, DumpPieceReader::kPieceBytes}}) {
             for (const std::string_view separator : {".", ",", "<sep>"}) {
                 SCOPED_TRACE(std::string(profile->TableName) + " window " +
                              std::to_string(slotsHeld) + " pieces " + std::to_string(pieceBytes) +
                              " " + std::string(separator));
                 WriteCsvExport(*profile, whole, whole.RecordCount(), folder.File("values.sql"),
                                separator);
-                RecordStore window(*profile, slotsHeld);
+                RecordWindow window(*profile, slotsHeld);
                 std::vector<std::vector<double>> values;
                 {
-                    CsvExportStream csv(*profile, window, folder.File("stream.sql"), separator);
+                    CsvWriter csv(*profile, window, folder.File("stream.csv"), separator, true);
                     StreamingListener listener(*profile, window, csv);
-                    const LoadOptions options{.ValuesReadFromRowTexts = true};
                     const LoadSummary summary =
-                        pieceBytes == 0
-                            ? LoadSqlDumpInPieces(*profile, window, dumpPath, kAllDays, listener,
-                                                  options)
-                            : LoadSqlDumpInPiecesOf(*profile, window, dumpPath, kAllDays, listener,
-                                                    options, pieceBytes);
+                        LoadSqlDumpInPieces(*profile, window, dumpPath, kAllDays, listener,
+                                            {.ValuesReadFromRowTexts = true}, pieceBytes);
                     ASSERT_EQ(summary.RowsStored, wholeLoad.RowsStored);
                     ASSERT_EQ(summary.RowsRead, wholeLoad.RowsRead);
                     EXPECT_EQ(csv.Finish(), folder.File("stream.csv") + " has been written");
@@ -382,45 +406,45 @@ TEST(CsvRowText, AStreamedExportIsTheExportFromValues) {
     }
 }
 
-// A load goes before the stream it fed, whose threads may still be reading the rows' texts:
-// the stream keeps the pieces of text they point into.
-TEST(CsvRowText, AStreamKeepsTheTextOfTheRowsItHasStillToWrite) {
+// A load goes before the writer it fed, whose threads may still be reading the rows' texts:
+// the writer keeps the pieces of text they point into.
+TEST(CsvRowText, AWriterKeepsTheTextOfTheRowsItHasStillToWrite) {
     const testing::ScopedTempFolder folder;
     std::mt19937_64 random(17);
     const TelemetryProfile& profile = HighFreqProfile();
     const std::string dumpPath = folder.File("dump.sql");
     std::ofstream(dumpPath, std::ios::binary) << RandomDump(profile, random);
     RecordStore whole(profile);
-    StoredRowTexts keeper;
+    RowTextKeeper keeper;
     LoadSqlDump(profile, whole, dumpPath, kAllDays, keeper);
     WriteCsvExport(profile, whole, whole.RecordCount(), folder.File("values.sql"), ".");
 
-    RecordStore window(profile, whole.RecordCount());
-    CsvExportStream csv(profile, window, folder.File("stream.sql"), ".");
+    RecordWindow window(profile, whole.RecordCount());
+    CsvWriter csv(profile, window, folder.File("stream.csv"), ".", true);
     {
         StreamingListener listener(profile, window, csv);
-        LoadSqlDumpInPiecesOf(profile, window, dumpPath, kAllDays, listener,
-                              {.ValuesReadFromRowTexts = true}, 8192);
+        LoadSqlDumpInPieces(profile, window, dumpPath, kAllDays, listener,
+                            {.ValuesReadFromRowTexts = true}, 8192);
     }  // the load, and its hold on the pieces, are gone
     EXPECT_EQ(csv.Finish(), folder.File("stream.csv") + " has been written");
     EXPECT_TRUE(ReadWhole(folder.File("values.csv")) == ReadWhole(folder.File("stream.csv")));
 }
 
 TEST(CsvRowText, TheNumbersAreTakenFromTheRowTexts) {
-    // Not how the export is meant to be called: a row text that disagrees with the values
-    // shows that its plain numbers, and only those, are what the line is made of.
+    // Not how the writer is meant to be fed: a row text that disagrees with the values shows
+    // that the line is made of the text's numbers, its date aside.
     const testing::ScopedTempFolder folder;
     const TelemetryProfile& profile = HighFreqProfile();
     RecordStore store(profile);
-    StoredRowTexts keeper;
     const std::string dump =
         std::string(profile.StatementPrefix) + " (1,'2017-08-20 00:16:40',2.5,3e0,NULL,4);";
+    RowTextKeeper keeper;
     LoadSqlDumpText(profile, store, DumpText::FromString(dump), kAllDays, keeper);
     ASSERT_EQ(store.RecordCount(), 1);
     const std::vector<std::string_view> texts = {"9,'2017-08-21 11:11:11',7.25,8e0,NULL,6),"};
-    WriteCsvExport(profile, store, 1, folder.File("highfreq.sql"), ",", texts);
-    const std::string csv = ReadWhole(folder.File("highfreq.csv"));
-    std::string expected = "9;2017-08-20 00:16:40;7,25;3;0;6;";
+    const std::string csv =
+        WrittenWithTexts(profile, store, 1, texts, ",", folder.File("highfreq.csv"));
+    std::string expected = "9;2017-08-20 00:16:40;7,25;8;0;6;";
     for (int value = 6; value < profile.RecordWidth; ++value) expected += "0;";
     EXPECT_EQ(csv.substr(csv.find("\r\n") + 2), expected + "\r\n");
 }

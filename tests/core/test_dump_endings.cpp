@@ -13,7 +13,7 @@
 
 #include "kelvra/sql_dump_loader.h"
 #include "kelvra/telemetry_profile.h"
-#include "load/load_in_pieces.h"
+#include "load/load_variants.h"
 #include "load_recorder.h"
 #include "scoped_temp_folder.h"
 
@@ -146,8 +146,8 @@ TEST(DumpEndingsTest, RowsOfAnotherWidthAreCountedInALargeStatement) {
         RecordStore store(profile);
         LoadRecorder recorder;
         const LoadSummary summary =
-            LoadSqlDumpText(profile, store, DumpText::FromString(text), kAllDays, recorder,
-                            {.ValuesReadFromRowTexts = fromRowTexts});
+            detail::LoadSqlDumpTextWith(profile, store, DumpText::FromString(text), kAllDays,
+                                        recorder, {.ValuesReadFromRowTexts = fromRowTexts});
         ASSERT_EQ(summary.RowsStored, rows);
         EXPECT_EQ(summary.RowsOfOtherWidth, 2);
         EXPECT_EQ(summary.FirstRowOfOtherWidth, 2500);
@@ -205,7 +205,7 @@ TEST(DumpEndingsTest, ALoadInPiecesIsTheLoadOfTheWholeText) {
                 SCOPED_TRACE(pieceBytes);
                 RecordStore store(EpsProfile());
                 LoadRecorder pieces(&store);
-                const LoadSummary summary = detail::LoadSqlDumpInPiecesOf(
+                const LoadSummary summary = detail::LoadSqlDumpInPieces(
                     EpsProfile(), store, path, day, pieces, {}, pieceBytes);
                 EXPECT_TRUE(summary.FileRead);
                 EXPECT_FALSE(summary.FileChanged);
@@ -270,10 +270,10 @@ TEST(DumpEndingsTest, AFileWrittenAnewWhileItLoadsIsToldOrLoadedWhole) {
     for (int load = 0; load < 120; ++load) {
         RecordStore store(EpsProfile());
         LoadRecorder recorder;
-        const LoadSummary summary =
-            load % 2 == 0 ? LoadSqlDump(EpsProfile(), store, path, kAllDays, recorder)
-                          : detail::LoadSqlDumpInPiecesOf(EpsProfile(), store, path, kAllDays,
-                                                          recorder, {}, 4096);
+        const LoadSummary summary = load % 2 == 0
+                                        ? LoadSqlDump(EpsProfile(), store, path, kAllDays, recorder)
+                                        : detail::LoadSqlDumpInPieces(EpsProfile(), store, path,
+                                                                      kAllDays, recorder, {}, 4096);
         ASSERT_TRUE(summary.FileRead);
         if (summary.FileChanged) {
             ++changed;
@@ -312,7 +312,7 @@ TEST(DumpEndingsTest, ALoadInPiecesTellsOfAChangeMeanwhile) {
     } toucher(path);
     RecordStore store(EpsProfile());
     const LoadSummary summary =
-        detail::LoadSqlDumpInPiecesOf(EpsProfile(), store, path, kAllDays, toucher, {}, 1024);
+        detail::LoadSqlDumpInPieces(EpsProfile(), store, path, kAllDays, toucher, {}, 1024);
     EXPECT_TRUE(summary.FileRead);
     EXPECT_TRUE(summary.FileChanged);
     EXPECT_EQ(summary.RowsStored, 200);

@@ -11,9 +11,11 @@
 #include <string>
 #include <vector>
 
+#include "export/row_text_values.h"
 #include "kelvra/sql_dump_loader.h"
-#include "kelvra/stored_values.h"
+#include "load/load_variants.h"
 #include "load_recorder.h"
+#include "store/record_window.h"
 
 namespace kelvra {
 namespace {
@@ -116,7 +118,7 @@ class RecordTaker : public LoadRecorder {
         LoadRecorder::OnRowFate(number, fate, slot);
         if (fate != RowFate::Stored) return;
         std::vector<double> values(static_cast<std::size_t>(store_.RecordWidth()));
-        ReadStoredValues(profile_, store_, slot, lastText_, values);
+        detail::ReadStoredValues(profile_, store_, slot, lastText_, values);
         taken.Values.push_back(std::move(values));
         taken.Timestamps.emplace_back(store_.Timestamp(slot));
     }
@@ -143,10 +145,10 @@ void ExpectSameIntoAWindow(const TelemetryProfile& profile, const std::string& t
         single = Load(profile, text, day);
     }
     // A small window, so that its slots are written over many times.
-    RecordStore window(profile, 97);
+    detail::RecordWindow window(profile, 97);
     RecordTaker taker(profile, window);
-    const LoadSummary summary = LoadSqlDumpText(profile, window, DumpText::FromString(text), day,
-                                                taker, {.ValuesReadFromRowTexts = true});
+    const LoadSummary summary = detail::LoadSqlDumpTextWith(
+        profile, window, DumpText::FromString(text), day, taker, {.ValuesReadFromRowTexts = true});
     EXPECT_EQ(summary.Statements, single.Summary.Statements);
     EXPECT_EQ(summary.RowsStored, single.Summary.RowsStored);
     EXPECT_EQ(summary.RowsDropped, single.Summary.RowsDropped);

@@ -1,4 +1,5 @@
 #include "kelvra/record_store.h"
+#include "store/record_window.h"
 
 #include <gtest/gtest.h>
 
@@ -106,7 +107,7 @@ TEST(RecordStoreTimestampTest, KeepsBytesOutsideAscii) {
 }
 
 TEST(RecordStoreWindowTest, SlotsTheWindowHoldsApartShareTheirValuesAndTimestamp) {
-    RecordStore window(HighFreqProfile(), 3);
+    detail::RecordWindow window(HighFreqProfile(), 3);
     EXPECT_EQ(window.Capacity(), HighFreqProfile().Capacity);
     EXPECT_EQ(window.SlotsHeld(), 3);
     EXPECT_TRUE(window.HasSlot(window.Capacity()));
@@ -122,10 +123,11 @@ TEST(RecordStoreWindowTest, SlotsTheWindowHoldsApartShareTheirValuesAndTimestamp
 }
 
 TEST(RecordStoreWindowTest, HoldsOneSlotAtLeastAndTheCapacityAtMost) {
-    EXPECT_EQ(RecordStore(EpsProfile(), 0).SlotsHeld(), 1);
-    EXPECT_EQ(RecordStore(EpsProfile(), -5).SlotsHeld(), 1);
-    EXPECT_EQ(RecordStore(EpsProfile(), EpsProfile().Capacity + 1).SlotsHeld(),
+    EXPECT_EQ(detail::RecordWindow(EpsProfile(), 0).SlotsHeld(), 1);
+    EXPECT_EQ(detail::RecordWindow(EpsProfile(), -5).SlotsHeld(), 1);
+    EXPECT_EQ(detail::RecordWindow(EpsProfile(), EpsProfile().Capacity + 1).SlotsHeld(),
               EpsProfile().Capacity);
+    EXPECT_EQ(detail::RecordWindow(EpsProfile(), 7, 123456).Capacity(), 123456);
     EXPECT_EQ(RecordStore(EpsProfile()).SlotsHeld(), EpsProfile().Capacity);
 }
 

@@ -9,7 +9,7 @@
 
 #include "kelvra/sql_dump_loader.h"
 #include "kelvra/telemetry_profile.h"
-#include "load/load_in_pieces.h"
+#include "load/load_variants.h"
 #include "load_recorder.h"
 #include "scoped_temp_folder.h"
 
@@ -196,7 +196,7 @@ TEST(StatementFormsTest, HeadsCutByAPieceEndAreFound) {
                 SCOPED_TRACE(std::to_string(pieceBytes) + " " + head.substr(0, 20));
                 RecordStore store(EpsProfile());
                 LoadRecorder recorder;
-                const LoadSummary summary = detail::LoadSqlDumpInPiecesOf(
+                const LoadSummary summary = detail::LoadSqlDumpInPieces(
                     EpsProfile(), store, path, kAllDays, recorder, {}, pieceBytes);
                 EXPECT_EQ(summary.Statements, 2);
                 EXPECT_EQ(summary.RowsStored, 4);

@@ -1,7 +1,6 @@
 // Writing every viewable record into a semicolon-separated file beside the input file.
 #pragma once
 
-#include <span>
 #include <string>
 #include <string_view>
 
@@ -25,16 +24,10 @@ std::string CsvNumberText(double value, std::string_view decimalSeparator);
 // HH:MM:SS", the Timestamp without " UTC"; a ";", CR or LF in it shows as "?"). Every line
 // ends with CR LF. The file is replaced atomically. Many records are formatted on two threads;
 // the call returns when the file is written.
-// `rowTexts`, when given, must hold the dump's text of the row of each slot as the loader
-// reported it (LoadListener::OnRowRead; slot k at index k - 1), or an empty text where it is
-// not known; its row texts must stay valid until the call returns. A number that the dump
-// wrote just as the export writes it is then copied from that text, which is faster than
-// formatting it; the file is the same either way.
 // Returns the status text: kNoInputFile for an empty input path (nothing written), the path
 // followed by kHasBeenWritten, or WriteFailedStatus(path, reason) when it couldn't be written.
 std::string WriteCsvExport(const TelemetryProfile& profile, const RecordStore& store,
                            int recordCount, std::string_view inputPath,
-                           std::string_view decimalSeparator,
-                           std::span<const std::string_view> rowTexts = {});
+                           std::string_view decimalSeparator);
 
 }  // namespace kelvra

@@ -28,21 +28,12 @@ class RecordStore {
     // written, and the system provides its pages when they are first written.
     explicit RecordStore(const TelemetryProfile& profile);
 
-    // A window onto the slots, for a reader that takes each record as a load stores it (a
-    // streaming export): the same Capacity, but memory for `slotsHeld` slots only (at least
-    // one, at most Capacity), so that slot k and slot k + SlotsHeld() share their values and
-    // timestamp. A load writes such a store slot after slot; what it guarantees is said at
-    // LoadSqlDump.
-    RecordStore(const TelemetryProfile& profile, int slotsHeld);
-    // A window as above with a Capacity of its own, for a reader that takes every row of a
-    // dump however many the viewers could hold.
-    RecordStore(const TelemetryProfile& profile, int slotsHeld, int capacity);
-
     // The bytes a store of `profile` at full capacity asks for: its values and timestamps.
     static std::size_t BytesNeeded(const TelemetryProfile& profile);
 
     int Capacity() const { return capacity_; }
-    // The slots that have memory of their own: Capacity(), but for a window.
+    // The slots that have memory of their own: Capacity(), but for a window of the core's
+    // streamed export, whose slots share memory.
     int SlotsHeld() const { return held_; }
     int RecordWidth() const { return width_; }
 
@@ -65,6 +56,10 @@ class RecordStore {
     std::span<double> MutableValues(int slot);
     // Keeps at most kMaxTimestampLength characters.
     void SetTimestamp(int slot, std::string_view timestamp);
+
+  protected:
+    // A store of `capacity` slots with memory for `slotsHeld` of them (store/record_window.h).
+    RecordStore(const TelemetryProfile& profile, int slotsHeld, int capacity);
 
   private:
     struct TimestampCell {

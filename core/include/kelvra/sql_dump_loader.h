@@ -49,8 +49,8 @@ struct LoadSummary {
     // The file changed while it was read (DumpText::ChangedWhileRead): what was read is loaded.
     bool FileChanged = false;
     // The file's text. The row texts and day texts handed to OnRowRead point into it: keep
-    // this pointer to keep them valid after OnLoadFinished returns. Null for a load in pieces
-    // (LoadSqlDumpInPieces).
+    // this pointer to keep them valid after OnLoadFinished returns. Null for the core's own
+    // loads in pieces (the streamed export).
     std::shared_ptr<const DumpText> Text;
 };
 
@@ -70,14 +70,10 @@ class LoadListener {
   public:
     virtual ~LoadListener() = default;
     virtual void OnLoadStarted() {}
-    // A load in pieces (LoadSqlDumpInPieces) only: the row texts and day texts of the rows
-    // reported from now on point into `piece`, which stays valid as long as it is kept.
-    virtual void OnTextPiece(const std::shared_ptr<const DumpText>& piece) { (void)piece; }
     // rowNumber counts from 1 over all statements of the file. rowText is the row's text
     // between its "(" and ")" followed by the ")" and the "," or ";" after it; dayText the
     // 10 characters of its date (YYYY-MM-DD). Both point into the file's text and are valid
-    // until OnLoadFinished returns, or as long as the summary's Text is kept; in a load in
-    // pieces, as long as the piece they point into is kept (OnTextPiece).
+    // until OnLoadFinished returns, or as long as the summary's Text is kept.
     virtual void OnRowRead(std::int64_t rowNumber, std::string_view rowText,
                            std::string_view dayText) = 0;
     // Right after OnRowRead of the same row: what became of it, and the slot (1-based) it was
@@ -88,17 +84,6 @@ class LoadListener {
         (void)slot;
     }
     virtual void OnLoadFinished(const LoadSummary& summary) { (void)summary; }
-};
-
-// How a load may treat the file's text.
-struct LoadOptions {
-    // The caller reads the values of the stored rows from their row texts (ReadStoredValues in
-    // stored_values.h) rather than from the store, as a streaming export does: a row that can
-    // be cut out without reading its values (each value a quoted text or a run without blanks,
-    // followed at once by "," or ")": about every row a dump tool writes) is then stored with
-    // its timestamp only, its values in the store left as they were, which saves reading every
-    // number twice. Ignored for a profile with a RowFilter, whose rows need their values.
-    bool ValuesReadFromRowTexts = false;
 };
 
 // Reads the file at `path` whole and loads every statement of the profile's table, in file
@@ -134,28 +119,13 @@ struct LoadOptions {
 // A large statement, or a run of the table's statements one right after the other, is parsed on two
 // threads where two cores are free; the listener hears of every row on the calling thread all the
 // same, in file order, before the call returns.
-// A window of a store (RecordStore(profile, slotsHeld)) is written slot after slot: the values
-// and timestamp of slot k are written only after OnRowFate of slot k - 1 has returned, so that a
-// listener that takes each record there, and returns only once slot k - SlotsHeld() is taken,
-// sees every record whole. An all-days load into a window is parsed on the calling thread only.
 LoadSummary LoadSqlDump(const TelemetryProfile& profile, RecordStore& store,
                         const std::string& path, std::string_view dayFilter,
                         LoadListener& listener);
-LoadSummary LoadSqlDump(const TelemetryProfile& profile, RecordStore& store,
-                        const std::string& path, std::string_view dayFilter, LoadListener& listener,
-                        const LoadOptions& options);
-
-// The same, reading the file in pieces (a few megabytes each) rather than whole, so that a file
-// of any size loads in bounded memory, as long as the caller lets go of the pieces it no longer
-// needs (OnTextPiece). The summary holds no Text. Loads the same records, reports the same
-// rows and says the same as LoadSqlDump.
-LoadSummary LoadSqlDumpInPieces(const TelemetryProfile& profile, RecordStore& store,
-                                const std::string& path, std::string_view dayFilter,
-                                LoadListener& listener, const LoadOptions& options = {});
 
 // The same, on text already in memory.
 LoadSummary LoadSqlDumpText(const TelemetryProfile& profile, RecordStore& store,
                             std::shared_ptr<const DumpText> text, std::string_view dayFilter,
-                            LoadListener& listener, const LoadOptions& options = {});
+                            LoadListener& listener);
 
 }  // namespace kelvra

@@ -61,25 +61,13 @@ std::string CsvHeader(const TelemetryProfile& profile) {
 }
 
 CsvLineFormatter::CsvLineFormatter(const TelemetryProfile& profile, const RecordStore& store,
-                                   std::string_view decimalSeparator,
-                                   std::span<const std::string_view> rowTexts,
-                                   bool valuesFromRowTexts)
+                                   std::string_view decimalSeparator)
     : store_(store),
       separator_(decimalSeparator),
-      rowTexts_(rowTexts),
       dateColumn_(profile.DateColumn),
-      valuesFromRowTexts_(valuesFromRowTexts),
       lineRoom_(static_cast<std::size_t>(store.RecordWidth()) *
                     (kNumberTextRoom + decimalSeparator.size() + 1) +
                 RecordStore::kMaxTimestampLength + 2) {}
-
-char* CsvLineFormatter::WriteLine(char* out, int slot) const {
-    const auto textIndex = static_cast<std::size_t>(slot - 1);
-    if (textIndex >= rowTexts_.size()) return WriteLine(out, slot, {}, {});
-    const std::string_view next =
-        textIndex + 1 < rowTexts_.size() ? rowTexts_[textIndex + 1] : std::string_view{};
-    return WriteLine(out, slot, rowTexts_[textIndex], next);
-}
 
 char* CsvLineFormatter::WriteLine(char* out, int slot, std::string_view rowText,
                                   std::string_view nextRowText) const {
@@ -95,7 +83,7 @@ char* CsvLineFormatter::WriteLine(char* out, int slot, std::string_view rowText,
         Prefetch(nextRowText);
         if (char* const end = WriteLineFromRowText(out, rowText, record)) return end;
         // The values of a row the load may have stored without them come from its text.
-        if (valuesFromRowTexts_ && width <= rowValues.size() &&
+        if (width <= rowValues.size() &&
             ReadRowTextValues(rowText, dateColumn_, std::span(rowValues.data(), width))) {
             values = rowValues.data();
         }
@@ -118,7 +106,6 @@ char* CsvLineFormatter::WriteLineFromRowText(char* out, std::string_view rowText
                                              const TelemetryRecord& record) const {
     const char* p = rowText.data();
     const char* const end = p + rowText.size();
-    const double* const values = record.Values.data();
     const std::size_t width = record.Values.size();
     const std::size_t dateColumn = dateColumn_ >= 0 && static_cast<std::size_t>(dateColumn_) < width
                                        ? static_cast<std::size_t>(dateColumn_)
@@ -163,8 +150,8 @@ char* CsvLineFormatter::WriteLineFromRowText(char* out, std::string_view rowText
                 *out++ = ';';
             } else {
                 // A number the dump wrote otherwise: its text from its value, read as the
-                // loader reads it where the load may have left it out of the store.
-                const double value = valuesFromRowTexts_ ? ScanNumber(p, end).Value : values[index];
+                // loader reads it (the load may have left it out of the store).
+                const double value = ScanNumber(p, end).Value;
                 p = SkipNumberText(p, end);
                 if (p == nullptr) return nullptr;
                 out = WriteCsvValuesPortable(out, &value, 1, separator_);
@@ -179,11 +166,7 @@ char* CsvLineFormatter::WriteLineFromRowText(char* out, std::string_view rowText
     // A row that ends before its date leaves the line to the values.
     if (index <= dateColumn && dateColumn < width) return nullptr;
     // The values the row does not reach are 0.
-    if (valuesFromRowTexts_) {
-        for (; index < width; ++index) out = WriteZero(out);
-    } else {
-        out = WriteCsvValues(out, values + index, width - index, separator_);
-    }
+    for (; index < width; ++index) out = WriteZero(out);
     *out++ = '\r';
     *out++ = '\n';
     return out;

@@ -18,18 +18,9 @@ std::string CsvHeader(const TelemetryProfile& profile);
 
 class CsvLineFormatter {
   public:
-    // Keeps references to all of them: they must outlive the formatter. `rowTexts`, when
-    // given, holds the dump's text of the row of each slot (slot k at k - 1) as the loader
-    // reported it (LoadListener::OnRowRead), or an empty text where it is not known: numbers
-    // the dump already wrote as the export writes them are then copied from it
-    // (csv_row_text.h) rather than formatted. With `valuesFromRowTexts`, the
-    // other values of a row whose text is given are read from that text as the loader reads
-    // them, rather than taken from the store (a load that left them out of it:
-    // LoadOptions::ValuesReadFromRowTexts); the line is the same for a store that holds them.
+    // Keeps references to all of them: they must outlive the formatter.
     CsvLineFormatter(const TelemetryProfile& profile, const RecordStore& store,
-                     std::string_view decimalSeparator,
-                     std::span<const std::string_view> rowTexts = {},
-                     bool valuesFromRowTexts = false);
+                     std::string_view decimalSeparator);
 
     // The most characters one line can take, its CR LF included.
     std::size_t LineRoom() const { return lineRoom_; }
@@ -38,12 +29,15 @@ class CsvLineFormatter {
     // characters of room, and returns its end. Every value of the record (RecordWidth of them)
     // is its number text followed by ";", except value DateColumn, which is the record's date
     // and time as the dump wrote it (its Timestamp without " UTC"). The line ends with CR LF.
-    char* WriteLine(char* out, int slot) const;
-    // The same with the row text of the slot given here (empty when not known) rather than
-    // taken from the formatter's row texts; `nextRowText` is that of the line written next,
-    // which is asked for early.
-    char* WriteLine(char* out, int slot, std::string_view rowText,
-                    std::string_view nextRowText) const;
+    //
+    // `rowText`, when not empty, is the dump's text of the slot's row as the loader reported
+    // it (LoadListener::OnRowRead): the numbers the dump wrote just as the export writes them
+    // are copied from it (csv_row_text.h), and the other values are read from it as the
+    // loader reads them, rather than taken from the store, which a load may have left without
+    // them (ValuesReadFromRowTexts); the line is the same for a store that holds them.
+    // `nextRowText` is that of the line written next, which is asked for early.
+    char* WriteLine(char* out, int slot, std::string_view rowText = {},
+                    std::string_view nextRowText = {}) const;
 
   private:
     // WriteLine from the row's text; nullptr, with nothing of worth written, when the text is
@@ -53,9 +47,7 @@ class CsvLineFormatter {
 
     const RecordStore& store_;
     std::string_view separator_;
-    std::span<const std::string_view> rowTexts_;
     int dateColumn_;
-    bool valuesFromRowTexts_;
     std::size_t lineRoom_;
 };
 

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "kelvra/stored_values.h"
 #include "load/number_scan.h"
 #include "load/quoted_text.h"
 #include "load/readers/row_shape.h"
@@ -36,15 +35,11 @@ bool ReadRowTextValues(std::string_view rowText, int dateColumn, std::span<doubl
     return true;
 }
 
-}  // namespace kelvra::detail
-
-namespace kelvra {
-
 void ReadStoredValues(const TelemetryProfile& profile, const RecordStore& store, int slot,
                       std::string_view rowText, std::span<double> values) {
-    if (detail::ReadRowTextValues(rowText, profile.DateColumn, values)) return;
+    if (ReadRowTextValues(rowText, profile.DateColumn, values)) return;
     const std::span<const double> stored = store.Record(slot).Values;
     std::copy_n(stored.begin(), std::min(stored.size(), values.size()), values.begin());
 }
 
-}  // namespace kelvra
+}  // namespace kelvra::detail

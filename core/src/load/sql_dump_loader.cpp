@@ -6,7 +6,7 @@
 #include <new>
 
 #include "load/dump_pieces.h"
-#include "load/load_in_pieces.h"
+#include "load/load_variants.h"
 #include "load/statement_loop.h"
 
 namespace kelvra {
@@ -15,7 +15,7 @@ namespace {
 // Loads `text`. A non-empty `readError` marks a file that could not be read, whatever the text.
 LoadSummary LoadText(const TelemetryProfile& profile, RecordStore& store,
                      std::shared_ptr<const DumpText> text, std::string_view dayFilter,
-                     LoadListener& listener, const LoadOptions& options = {},
+                     LoadListener& listener, const detail::LoadOptions& options,
                      std::string_view readError = {}) {
     LoadSummary summary;
     summary.FileRead = text->WasRead() && readError.empty();
@@ -33,56 +33,50 @@ LoadSummary LoadText(const TelemetryProfile& profile, RecordStore& store,
 LoadSummary LoadSqlDump(const TelemetryProfile& profile, RecordStore& store,
                         const std::string& path, std::string_view dayFilter,
                         LoadListener& listener) {
-    return LoadSqlDump(profile, store, path, dayFilter, listener, LoadOptions{});
-}
-
-LoadSummary LoadSqlDump(const TelemetryProfile& profile, RecordStore& store,
-                        const std::string& path, std::string_view dayFilter, LoadListener& listener,
-                        const LoadOptions& options) {
     listener.OnLoadStarted();
     std::shared_ptr<const DumpText> text;
     try {
         text = DumpText::ReadFile(path);
     } catch (const std::bad_alloc&) {
         // The file's text is gone with the failed allocation: load an empty one instead.
-        return LoadText(profile, store, DumpText::FromString({}), dayFilter, listener, options,
+        return LoadText(profile, store, DumpText::FromString({}), dayFilter, listener, {},
                         kTooLargeForMemory);
     }
+    return LoadText(profile, store, std::move(text), dayFilter, listener, {});
+}
+
+LoadSummary LoadSqlDumpText(const TelemetryProfile& profile, RecordStore& store,
+                            std::shared_ptr<const DumpText> text, std::string_view dayFilter,
+                            LoadListener& listener) {
+    return detail::LoadSqlDumpTextWith(profile, store, std::move(text), dayFilter, listener, {});
+}
+
+LoadSummary detail::LoadSqlDumpTextWith(const TelemetryProfile& profile, RecordStore& store,
+                                        std::shared_ptr<const DumpText> text,
+                                        std::string_view dayFilter, LoadListener& listener,
+                                        const LoadOptions& options) {
+    listener.OnLoadStarted();
     return LoadText(profile, store, std::move(text), dayFilter, listener, options);
 }
 
-LoadSummary LoadSqlDumpInPieces(const TelemetryProfile& profile, RecordStore& store,
-                                const std::string& path, std::string_view dayFilter,
-                                LoadListener& listener, const LoadOptions& options) {
-    return detail::LoadSqlDumpInPiecesOf(profile, store, path, dayFilter, listener, options,
-                                         detail::DumpPieceReader::kPieceBytes);
-}
-
-LoadSummary detail::LoadSqlDumpInPiecesOf(const TelemetryProfile& profile, RecordStore& store,
-                                          const std::string& path, std::string_view dayFilter,
-                                          LoadListener& listener, const LoadOptions& options,
-                                          std::size_t pieceBytes) {
+LoadSummary detail::LoadSqlDumpInPieces(const TelemetryProfile& profile, RecordStore& store,
+                                        const std::string& path, std::string_view dayFilter,
+                                        PieceListener& listener, const LoadOptions& options,
+                                        std::size_t pieceBytes) {
     listener.OnLoadStarted();
     LoadSummary summary;
-    detail::DumpPieceReader reader(path, pieceBytes);
+    DumpPieceReader reader(path, pieceBytes);
     if (!reader.IsOpen()) {
         summary.ReadError = reader.Error();
         store.SetRecordCount(0);
     } else {
         summary.FileRead = true;
-        detail::StatementLoop(profile, store, dayFilter, listener, options)
-            .RunPieces(reader, summary);
+        StatementLoop(profile, store, dayFilter, listener, options)
+            .RunPieces(reader, listener, summary);
         summary.FileChanged = summary.FileRead && reader.ChangedSinceOpened();
     }
     listener.OnLoadFinished(summary);
     return summary;
-}
-
-LoadSummary LoadSqlDumpText(const TelemetryProfile& profile, RecordStore& store,
-                            std::shared_ptr<const DumpText> text, std::string_view dayFilter,
-                            LoadListener& listener, const LoadOptions& options) {
-    listener.OnLoadStarted();
-    return LoadText(profile, store, std::move(text), dayFilter, listener, options);
 }
 
 }  // namespace kelvra

@@ -32,13 +32,14 @@ void StatementLoop::Run(std::string_view text, LoadSummary& summary) {
     End(summary);
 }
 
-void StatementLoop::RunPieces(DumpPieceReader& reader, LoadSummary& summary) {
+void StatementLoop::RunPieces(DumpPieceReader& reader, PieceListener& pieces,
+                              LoadSummary& summary) {
     try {
         bool inStatement = false;
         std::size_t keepFrom = 0;
         for (;;) {
             const std::shared_ptr<const DumpText> piece = reader.Next(keepFrom);
-            listener_.OnTextPiece(piece);
+            pieces.OnTextPiece(piece);
             BeginText({piece->View(), !reader.AtEnd(), reader.StartsLine()});
             try {
                 const std::size_t goOn = inStatement ? ParseStatement(0, summary) : 0;

@@ -12,6 +12,7 @@
 
 #include "kelvra/sql_dump_loader.h"
 #include "load/dump_pieces.h"
+#include "load/load_variants.h"
 #include "load/parallel_parse.h"
 #include "load/row_grammar.h"
 #include "load/statement_heads.h"
@@ -33,11 +34,12 @@ class StatementLoop {
     // memory: the rows stored so far stay.
     void Run(std::string_view text, LoadSummary& summary);
 
-    // The same for the file that `reader` reads, a piece at a time. Each piece goes to the
-    // listener before its rows (OnTextPiece); a row, or a malformed row's way on, that runs
+    // The same for the file that `reader` reads, a piece at a time. Each piece goes to
+    // `pieces` before its rows (OnTextPiece); a row, or a malformed row's way on, that runs
     // past a piece's end is read again in the next piece, which starts with it. A file that
-    // can't be read on ends the load as unread, with the reason.
-    void RunPieces(DumpPieceReader& reader, LoadSummary& summary);
+    // can't be read on ends the load as unread, with the reason. `pieces` is the listener the
+    // loop was made with.
+    void RunPieces(DumpPieceReader& reader, PieceListener& pieces, LoadSummary& summary);
 
   private:
     void BeginText(const RowText& text);

@@ -8,10 +8,7 @@
 namespace kelvra {
 
 RecordStore::RecordStore(const TelemetryProfile& profile)
-    : RecordStore(profile, profile.Capacity) {}
-
-RecordStore::RecordStore(const TelemetryProfile& profile, int slotsHeld)
-    : RecordStore(profile, slotsHeld, profile.Capacity) {}
+    : RecordStore(profile, profile.Capacity, profile.Capacity) {}
 
 RecordStore::RecordStore(const TelemetryProfile& profile, int slotsHeld, int capacity)
     : capacity_(std::max(capacity, 0)),

@@ -1,4 +1,4 @@
-#include "kelvra/csv_export_stream.h"
+#include "export/csv_writer.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -9,9 +9,8 @@
 
 #include "export/csv_line_formatter.h"
 #include "kelvra/csv_export.h"
-#include "kelvra/export_path.h"
 
-namespace kelvra {
+namespace kelvra::detail {
 namespace {
 
 // Records a chunk holds, at most: its lines stay near the processor until they are written.
@@ -22,7 +21,7 @@ constexpr int kThreads = 2;
 
 }  // namespace
 
-struct CsvExportStream::Chunk {
+struct CsvWriter::Chunk {
     int First = 0;  // slots First .. Last
     int Last = 0;
     char* Bytes = nullptr;
@@ -30,19 +29,17 @@ struct CsvExportStream::Chunk {
     bool Formatted = false;
 };
 
-CsvExportStream::CsvExportStream(const TelemetryProfile& profile, const RecordStore& store,
-                                 std::string_view inputPath, std::string_view decimalSeparator)
-    : path_(ExportFilePath(inputPath, ".csv")),
+CsvWriter::CsvWriter(const TelemetryProfile& profile, const RecordStore& store, std::string path,
+                     std::string_view decimalSeparator, bool threads)
+    : path_(std::move(path)),
       writer_(path_),
       slotsHeld_(std::max(store.SlotsHeld(), 1)),
       // No larger than the window, so that the chunk of the slot the load waits for is whole.
       chunkSlots_(std::min(kSlotsPerChunk, slotsHeld_)) {
     if (!writer_.Ok()) return;
-    writer_.WriteLine(detail::CsvHeader(profile));
+    writer_.WriteLine(CsvHeader(profile));
     try {
-        // The load may have left the values out of the store: they come from the row texts.
-        lines_ = std::make_unique<detail::CsvLineFormatter>(
-            profile, store, decimalSeparator, std::span<const std::string_view>{}, true);
+        lines_ = std::make_unique<CsvLineFormatter>(profile, store, decimalSeparator);
         rowTexts_.resize(static_cast<std::size_t>(slotsHeld_));
         threads_.reserve(kThreads);
         const std::size_t room = static_cast<std::size_t>(chunkSlots_) * lines_->LineRoom();
@@ -56,6 +53,7 @@ CsvExportStream::CsvExportStream(const TelemetryProfile& profile, const RecordSt
         return;
     }
     writing_ = true;
+    if (!threads) return;
     try {
         for (int i = 0; i < kThreads; ++i) {
             threads_.emplace_back([this] {
@@ -68,7 +66,7 @@ CsvExportStream::CsvExportStream(const TelemetryProfile& profile, const RecordSt
     }
 }
 
-CsvExportStream::~CsvExportStream() {
+CsvWriter::~CsvWriter() {
     {
         const std::lock_guard lock(mutex_);
         finishing_ = true;
@@ -77,7 +75,7 @@ CsvExportStream::~CsvExportStream() {
     changed_.notify_all();
 }
 
-void CsvExportStream::HoldText(std::shared_ptr<const DumpText> text) {
+void CsvWriter::HoldText(std::shared_ptr<const DumpText> text) {
     if (!writing_ || text == nullptr) return;
     std::shared_ptr<const DumpText> unused;  // let go outside the lock
     const std::lock_guard lock(mutex_);
@@ -90,7 +88,7 @@ void CsvExportStream::HoldText(std::shared_ptr<const DumpText> text) {
     heldTexts_.emplace_back(added_ + 1, std::move(text));
 }
 
-void CsvExportStream::Add(int slot, std::string_view rowText) {
+void CsvWriter::Add(int slot, std::string_view rowText) {
     if (!writing_ || slot != added_ + 1) return;
     added_ = slot;
     rowTexts_[static_cast<std::size_t>((slot - 1) % slotsHeld_)] = rowText;
@@ -109,7 +107,7 @@ void CsvExportStream::Add(int slot, std::string_view rowText) {
     formattedSeen_ = formattedThrough_;
 }
 
-std::string CsvExportStream::Finish() {
+std::string CsvWriter::Finish() {
     if (finished_) return WriteFailedStatus(path_, "written already");
     finished_ = true;
     if (writing_) {
@@ -129,7 +127,7 @@ std::string CsvExportStream::Finish() {
     return path_ + std::string(kHasBeenWritten);
 }
 
-void CsvExportStream::Work(std::unique_lock<std::mutex>& lock, bool wait) {
+void CsvWriter::Work(std::unique_lock<std::mutex>& lock, bool wait) {
     for (;;) {
         if (dropping_) return;
         // Writing first: it frees a buffer, and keeps the file going.
@@ -146,21 +144,21 @@ void CsvExportStream::Work(std::unique_lock<std::mutex>& lock, bool wait) {
     }
 }
 
-bool CsvExportStream::CanWrite() const {
+bool CsvWriter::CanWrite() const {
     return !writerBusy_ && nextToWrite_ < nextToFormat_ && ChunkOf(nextToWrite_).Formatted;
 }
 
-bool CsvExportStream::CanFormat() const {
+bool CsvWriter::CanFormat() const {
     const int first = nextToFormat_ * chunkSlots_ + 1;
     const bool whole = published_ >= first + chunkSlots_ - 1;
     return !freeBuffers_.empty() && (whole || (finishing_ && published_ >= first));
 }
 
-CsvExportStream::Chunk& CsvExportStream::ChunkOf(int index) const {
+CsvWriter::Chunk& CsvWriter::ChunkOf(int index) const {
     return *chunks_[static_cast<std::size_t>(index) % chunks_.size()];
 }
 
-void CsvExportStream::FormatChunk(std::unique_lock<std::mutex>& lock) {
+void CsvWriter::FormatChunk(std::unique_lock<std::mutex>& lock) {
     Chunk& chunk = ChunkOf(nextToFormat_);
     chunk.First = nextToFormat_ * chunkSlots_ + 1;
     chunk.Last = std::min(chunk.First + chunkSlots_ - 1, published_);
@@ -193,7 +191,7 @@ void CsvExportStream::FormatChunk(std::unique_lock<std::mutex>& lock) {
     changed_.notify_all();
 }
 
-void CsvExportStream::WriteChunk(std::unique_lock<std::mutex>& lock) {
+void CsvWriter::WriteChunk(std::unique_lock<std::mutex>& lock) {
     Chunk& chunk = ChunkOf(nextToWrite_);
     writerBusy_ = true;
     const bool wanted = !writeFailed_;
@@ -231,4 +229,4 @@ void CsvExportStream::WriteChunk(std::unique_lock<std::mutex>& lock) {
     }
 }
 
-}  // namespace kelvra
+}  // namespace kelvra::detail
