@@ -182,7 +182,7 @@ class CsvExportTest : public ::testing::Test {
         }
     }
 
-    // Value 2, the date column, holds the record's date and time (it used to hold 0).
+    // Value 2, the date column, holds the record's date and time.
     static std::string EpsRow(int slot) {
         std::string row;
         for (int j = 0; j < 36; ++j) {
@@ -248,8 +248,8 @@ TEST_F(CsvExportTest, UsesTheGivenDecimalSeparator) {
         << lines[1];
 }
 
-// The mended fault: the date column held 0 for every record, so the file had no time at all.
-// It now holds the record's date and time as the dump wrote it, in every profile's column.
+// The date column holds the record's date and time as the dump wrote it, in every profile's
+// column: a file without them would hold no time at all.
 TEST_F(CsvExportTest, DateColumnHoldsTheDumpsDateAndTimeNotZero) {
     for (const TelemetryProfile* profile : {&HighFreqProfile(), &AdcsProfile(), &EpsProfile()}) {
         SCOPED_TRACE(std::string(profile->TableName));

@@ -31,9 +31,9 @@ INSTANTIATE_TEST_SUITE_P(
                       PathCase{"eps.sql", ".csv", "eps.csv"},
                       PathCase{"/EPS.SQL", ".tlm", "/EPS.tlm"}));
 
-// Fault 9: the cut used to fall at the first "." of the whole path.
+// The cut falls at the first "." of the file's name, not of the whole path.
 INSTANTIATE_TEST_SUITE_P(
-    Fault9FirstDotOfTheFileName, ExportFilePathTest,
+    FirstDotOfTheFileName, ExportFilePathTest,
     ::testing::Values(PathCase{"/data/tlm/adcs.2017-08-30.sql", ".csv", "/data/tlm/adcs.csv"},
                       PathCase{"/home/op/.local/eps.sql", ".csv", "/home/op/.local/eps.csv"},
                       PathCase{"/my.data/eps.sql", ".tlm", "/my.data/eps.tlm"},
@@ -41,8 +41,8 @@ INSTANTIATE_TEST_SUITE_P(
                       PathCase{"./eps.sql", ".csv", "./eps.csv"},
                       PathCase{"../dumps/eps.sql", ".csv", "../dumps/eps.csv"}));
 
-// Fault 9: a file name without "." gets the extension appended, in a dotted folder too.
-INSTANTIATE_TEST_SUITE_P(Fault9NameWithoutDot, ExportFilePathTest,
+// A file name without "." gets the extension appended, in a dotted folder too.
+INSTANTIATE_TEST_SUITE_P(NameWithoutDot, ExportFilePathTest,
                          ::testing::Values(PathCase{"/data/tlm/dump", ".csv", "/data/tlm/dump.csv"},
                                            PathCase{"/my.data/dump", ".tlm", "/my.data/dump.tlm"},
                                            PathCase{"dump", ".csv", "dump.csv"}));

@@ -230,7 +230,7 @@ TEST_F(TlmReportTest, EmptyInputPathWritesNothing) {
     EXPECT_FALSE(std::filesystem::exists(".tlm"));
 }
 
-TEST_F(TlmReportTest, Fault9ReportNamedAfterTheFileNotTheFolder) {
+TEST_F(TlmReportTest, ReportIsNamedAfterTheFileNotTheFolder) {
     std::filesystem::create_directory(folder_.Path() / "tlm.2017");
     const std::string output = folder_.File("tlm.2017/adcs.tlm");
     EXPECT_EQ(WriteTlmReport(AdcsProfile(), {}, "", folder_.File("tlm.2017/adcs.2017-08-30.sql")),
@@ -238,7 +238,7 @@ TEST_F(TlmReportTest, Fault9ReportNamedAfterTheFileNotTheFolder) {
     EXPECT_TRUE(std::filesystem::is_regular_file(output));
 }
 
-TEST_F(TlmReportTest, Fault10UnwritableFolderIsReportedAndOldFileKept) {
+TEST_F(TlmReportTest, UnwritableFolderIsReportedAndOldFileKept) {
     WriteFileBytes(folder_.File("plain"), "not a folder");
     EXPECT_EQ(WriteTlmReport(EpsProfile(), {}, "", folder_.File("plain/eps.sql")),
               folder_.File("plain/eps.tlm") + " could not be written: Not a directory");

@@ -44,8 +44,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, WholeNumberValueTextTest,
                                            ValueCase{2147483647, ".", "2147483647"},
                                            ValueCase{-2147483648.0, ".", "-2147483648"}));
 
-// Fault 8: a whole number past the 32-bit range used to give no text at all, so the value box
-// kept the text of another record.
+// A whole number past the 32-bit range has its text too: without one, the value box would keep
+// the text of another record.
 class WholeNumberBeyond32BitsTest : public ::testing::TestWithParam<ValueCase> {};
 
 TEST_P(WholeNumberBeyond32BitsTest, StillGivesTheWholeNumber) {
@@ -54,7 +54,7 @@ TEST_P(WholeNumberBeyond32BitsTest, StillGivesTheWholeNumber) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Fault8, WholeNumberBeyond32BitsTest,
+    PastThe32BitRange, WholeNumberBeyond32BitsTest,
     ::testing::Values(ValueCase{3000000000.0, ".", "3000000000"},
                       ValueCase{-3000000000.0, ".", "-3000000000"},
                       ValueCase{2147483648.0, ".", "2147483648"},
@@ -73,7 +73,7 @@ TEST_P(WholeNumberFallbackTest, UsesTheTwoDecimalForm) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Fault8, WholeNumberFallbackTest,
+    PastThe64BitRange, WholeNumberFallbackTest,
     ::testing::Values(ValueCase{9223372036854775808.0, ".", "9223372036854775808.00"},
                       ValueCase{-1e19, ",", "-10000000000000000000,00"},
                       ValueCase{1e20, ".", "100000000000000000000.00"}, ValueCase{kInf, ".", "inf"},

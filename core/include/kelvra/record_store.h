@@ -12,6 +12,9 @@
 
 namespace kelvra {
 
+// What ends every timestamp a load stores, after the row's date and time.
+inline constexpr std::string_view kTimestampSuffix = " UTC";
+
 // A read-only view of one stored row.
 struct TelemetryRecord {
     std::span<const double> Values;  // RecordWidth values

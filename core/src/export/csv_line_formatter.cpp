@@ -15,12 +15,11 @@
 namespace kelvra::detail {
 namespace {
 
-constexpr std::string_view kUtcSuffix = " UTC";
 
 // Copies the date and time of a timestamp. A character that would end the field or the line
 // (";", CR, LF) shows as "?", so that every line keeps its columns.
 char* WriteDateText(char* out, std::string_view timestamp) {
-    if (timestamp.ends_with(kUtcSuffix)) timestamp.remove_suffix(kUtcSuffix.size());
+    if (timestamp.ends_with(kTimestampSuffix)) timestamp.remove_suffix(kTimestampSuffix.size());
     for (const char c : timestamp) *out++ = (c == ';' || c == '\r' || c == '\n') ? '?' : c;
     return out;
 }

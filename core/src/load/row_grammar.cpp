@@ -15,7 +15,6 @@ namespace {
 
 // Where a one-line statement goes on after a malformed row: the next row's "(".
 constexpr std::string_view kRowSeparator = "),(";
-constexpr std::string_view kUtcSuffix = " UTC";
 
 // A word that may stand before a quoted text: _binary 'x', X'0A', N'text'.
 bool IsWordStart(char c) {
@@ -33,8 +32,8 @@ std::string_view TimestampOf(std::string_view datePiece, std::span<char> out) {
     const std::string_view dateAndTime =
         datePiece.size() < 2 ? std::string_view{} : datePiece.substr(1, 19);
     if (!dateAndTime.empty()) std::memcpy(out.data(), dateAndTime.data(), dateAndTime.size());
-    std::memcpy(out.data() + dateAndTime.size(), kUtcSuffix.data(), kUtcSuffix.size());
-    return {out.data(), dateAndTime.size() + kUtcSuffix.size()};
+    std::memcpy(out.data() + dateAndTime.size(), kTimestampSuffix.data(), kTimestampSuffix.size());
+    return {out.data(), dateAndTime.size() + kTimestampSuffix.size()};
 }
 
 bool EndsWithSemicolon(std::string_view line) {
