@@ -29,8 +29,8 @@ EPS_NAMES = [
 EPS_HEADER = "".join(name + ";" for name in EPS_NAMES)
 
 # The CSV line of each row of fixtures/eps_small.sql under a "." locale: the date column holds
-# the row's date and time (it held 0 before that fault was mended), quoted texts and
-# NULL read as 0, "+7", "2E+2", ".5" and "5." as numbers, 15 significant digits at most.
+# the row's date and time, quoted texts and NULL read as 0, "+7", "2E+2", ".5" and "5." as
+# numbers, 15 significant digits at most.
 EPS_SMALL_ROWS = {
     1: "1;10;2017-08-29 10:00:00;0;1;4200.5;0;0;8123.25;-12.5;0.0015;100;350.75;380;1;2;3;4;5;"
        "6;63;599;598;3;1;600;0;211;-5.25;10;11;12;13.125;1;2;2;",
