@@ -1,14 +1,10 @@
 #include "kelvra/startup_settings.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <cstddef>
-#include <cstdint>
 #include <filesystem>
 #include <string>
+
+#include "system/small_file.h"
 
 namespace kelvra {
 namespace {
@@ -49,35 +45,6 @@ void ApplySettingsLine(std::string_view line, StartupSettings& settings) {
     }
 }
 
-// A settings file is a few lines; anything larger is not one.
-constexpr std::size_t kMaxSettingsFileSize = std::size_t{1} << 20;
-
-// The whole file, or false when it can't be opened or read through, is not a regular file
-// (a FIFO, a device such as /dev/zero, a folder) or is larger than kMaxSettingsFileSize.
-// O_NONBLOCK keeps the open of a FIFO without a writer from waiting for one.
-bool ReadWholeFile(const std::string& path, std::string& text) {
-    const int file = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (file < 0) return false;
-    struct stat status {};
-    bool ok = ::fstat(file, &status) == 0 && S_ISREG(status.st_mode) &&
-              static_cast<std::uint64_t>(status.st_size) <= kMaxSettingsFileSize;
-    // Read one byte past the cap, so that a file that grew since fstat is still refused.
-    char buffer[8192];
-    while (ok) {
-        const ssize_t count = ::read(file, buffer, sizeof buffer);
-        if (count == 0) break;
-        if (count < 0) {
-            ok = errno == EINTR;
-            continue;
-        }
-        text.append(buffer, static_cast<std::size_t>(count));
-        ok = text.size() <= kMaxSettingsFileSize;
-    }
-    ::close(file);
-    if (!ok) text.clear();
-    return ok;
-}
-
 }  // namespace
 
 StartupSettings ParseSettingsText(std::string_view text, StartupSettings defaults) {
@@ -109,11 +76,9 @@ StartupSettings ReadSettingsFile(std::string_view programFolder, std::string_vie
     if (!fallbackFile.empty() && !std::filesystem::exists(path, noSuchFile) && !noSuchFile) {
         path = std::string(fallbackFile);
     }
-    std::string text;
-    if (!ReadWholeFile(path, text)) {
-        return defaults;
-    }
-    return ParseSettingsText(text, std::move(defaults));
+    const detail::SmallFile file = detail::ReadSmallFile(path);
+    if (!file.Read()) return defaults;
+    return ParseSettingsText(file.Text, std::move(defaults));
 }
 
 }  // namespace kelvra
