@@ -20,6 +20,7 @@
 #include "export/output_claims.h"
 #include "kelvra/csv_export.h"
 #include "kelvra/export_path.h"
+#include "kelvra/limits.h"
 #include "kelvra/load_notes.h"
 #include "kelvra/quoted_name.h"
 #include "kelvra/sql_dump_loader.h"
@@ -38,12 +39,13 @@ constexpr int kExitClean = 0;
 constexpr int kExitFailure = 1;
 constexpr int kExitUsage = 2;
 constexpr int kExitRowsNotAsRead = 3;
+constexpr int kExitRedLimitCrossed = 4;
 
 // What became of one input file.
-enum class FileResult {
-    Exported,           // every output written, every row as read
-    ExportedNotAsRead,  // every output written; some rows not as read (ReportLoad)
-    Failed,             // some output not written
+struct FileResult {
+    bool Failed = false;      // some output not written
+    bool NotAsRead = false;   // some rows not as read (ReportLoad)
+    bool RedCrossed = false;  // a record crossed a red bound of the limits
 };
 
 // The decimal separator of the user's locale, as a desktop session would use it; "." when
@@ -96,11 +98,13 @@ bool ReportStatus(const std::string& path, const std::string& status) {
 
 class FileExporter {
   public:
-    FileExporter(const ExportOptions& options, OutputClaims& claims, std::string separator)
+    FileExporter(const ExportOptions& options, OutputClaims& claims, std::string separator,
+                 const kelvra::Limits& limits)
         : options_(options),
           profile_(*options.Profile),
           claims_(claims),
-          separator_(std::move(separator)) {}
+          separator_(std::move(separator)),
+          limits_(limits) {}
 
     // Loads one file and writes its exports.
     FileResult Export(const std::string& file) {
@@ -113,7 +117,7 @@ class FileExporter {
         for (const std::string& output : outputs) {
             if (const auto refusal = claims_.Refusal(file, output)) {
                 PrintError(file, "not exported: " + *refusal);
-                return FileResult::Failed;
+                return {.Failed = true};
             }
         }
 
@@ -124,33 +128,34 @@ class FileExporter {
                        .DayFilter = options_.Day,
                        .DecimalSeparator = separator_,
                        .ReportRecord = options_.Record,
-                       .Capacity = options_.AllRows ? std::numeric_limits<int>::max() : 0});
+                       .Capacity = options_.AllRows ? std::numeric_limits<int>::max() : 0,
+                       .LimitsToCheck = limits_.Empty() ? nullptr : &limits_});
         const kelvra::LoadSummary& summary = exported.Load;
         if (!summary.FileRead) {
             PrintError(file, summary.ReadError);
-            return FileResult::Failed;
+            return {.Failed = true};
         }
         if (summary.FileChanged) {
             // What was read may mix two versions of the file: the earlier CSV stays.
             PrintError(file, "changed while it was read; nothing written");
-            return FileResult::Failed;
+            return {.Failed = true};
         }
         if (summary.Statements == 0) {
             PrintError(file, "holds no INSERT statement of table " +
                                  std::string(profile_.TableName) + "; nothing written");
-            return FileResult::Failed;
+            return {.Failed = true};
         }
         const bool notAsRead = ReportLoad(file, exported);
 
         bool ok = ReportStatus(csvPath, exported.CsvStatus);
         if (ok) claims_.Claim(file, csvPath);
+        const bool redCrossed = ReportExcursions(file, exported.Excursions);
         if (options_.Record) {
             const bool reportOk = WriteReport(file, namedAfter, tlmPath, exported);
             if (reportOk) claims_.Claim(file, tlmPath);
             ok = reportOk && ok;
         }
-        if (!ok) return FileResult::Failed;
-        return notAsRead ? FileResult::ExportedNotAsRead : FileResult::Exported;
+        return {.Failed = !ok, .NotAsRead = notAsRead, .RedCrossed = redCrossed};
     }
 
   private:
@@ -160,6 +165,32 @@ class FileExporter {
         std::string folder = *options_.OutputDir;
         if (!folder.ends_with('/')) folder.push_back('/');
         return folder + name;
+    }
+
+    // A line per excursion out of the limits, on standard output: the file, the field, the
+    // level, the first and last record with their times, how many, and the worst value.
+    // Returns whether one of them crossed a red bound.
+    bool ReportExcursions(const std::string& file,
+                          const std::vector<kelvra::Excursion>& excursions) const {
+        bool red = false;
+        for (const kelvra::Excursion& excursion : excursions) {
+            red = red || excursion.Level == kelvra::LimitLevel::Alarm;
+            std::cout << Shown(file) << ": "
+                      << profile_.FieldNames[static_cast<std::size_t>(excursion.Field)] << ": "
+                      << kelvra::LevelName(excursion.Level) << ", ";
+            if (excursion.Records() == 1) {
+                std::cout << "record " << excursion.FirstRecord << " (" << excursion.FirstTime
+                          << "), 1 record, worst "
+                          << kelvra::CsvNumberText(excursion.WorstValue, separator_) << '\n';
+            } else {
+                std::cout << "records " << excursion.FirstRecord << " (" << excursion.FirstTime
+                          << ") to " << excursion.LastRecord << " (" << excursion.LastTime << "), "
+                          << excursion.Records() << " records, worst "
+                          << kelvra::CsvNumberText(excursion.WorstValue, separator_)
+                          << " at record " << excursion.WorstRecord << '\n';
+            }
+        }
+        return red;
     }
 
     // Warnings about rows that the export leaves out or takes otherwise than as they were
@@ -231,6 +262,7 @@ class FileExporter {
     const kelvra::TelemetryProfile& profile_;
     OutputClaims& claims_;
     std::string separator_;
+    const kelvra::Limits& limits_;
 };
 
 // Ends the program as the signal would, without the named temporary files of the exports under
@@ -239,6 +271,26 @@ extern "C" void EndOnSignal(int signalNumber) {
     kelvra::RemoveUnfinishedFiles();
     std::signal(signalNumber, SIG_DFL);
     std::raise(signalNumber);
+}
+
+// The limits of --limits (none without it), its bad lines named on stderr; nothing, with the
+// reason on stderr, when the file can't be read: a nightly check must not pass for lack of it.
+std::optional<kelvra::Limits> ReadLimits(const ExportOptions& options) {
+    if (!options.LimitsFile) return kelvra::Limits(options.Profile->FieldCount);
+    const std::string& path = *options.LimitsFile;
+    const kelvra::LimitsReading reading = kelvra::ReadLimitsFile(path, *options.Profile);
+    if (!reading.Found || !reading.Refusal.empty()) {
+        std::cerr << "kelvra_export: limits file '" << Shown(path) << "' "
+                  << (reading.Found ? "can't be read: " + reading.Refusal : "does not exist")
+                  << '\n'
+                  << kelvra::exporter::kUsageLine
+                  << "Try 'kelvra_export --help' for more information.\n";
+        return std::nullopt;
+    }
+    for (const kelvra::LimitsProblem& problem : reading.Problems) {
+        PrintError(path, kelvra::DescribeProblem(problem) + "; the other lines apply");
+    }
+    return reading.Fields;
 }
 
 // Prints a text that is the whole answer of the run (--help, --version).
@@ -265,16 +317,19 @@ int main(int argc, char** argv) {
 
     for (const int signalNumber : {SIGINT, SIGTERM, SIGHUP}) std::signal(signalNumber, EndOnSignal);
     const std::string separator = LocaleDecimalSeparator();
+    const std::optional<kelvra::Limits> limits = ReadLimits(options);
+    if (!limits) return kExitUsage;
     OutputClaims claims(options.Files);
-    FileExporter exporter(options, claims, separator);
-    bool anyFailed = false;
-    bool anyNotAsRead = false;
+    FileExporter exporter(options, claims, separator, *limits);
+    FileResult all;
     for (const std::string& file : options.Files) {
         const FileResult result = exporter.Export(file);
-        anyFailed = anyFailed || result == FileResult::Failed;
-        anyNotAsRead = anyNotAsRead || result == FileResult::ExportedNotAsRead;
+        all.Failed = all.Failed || result.Failed;
+        all.NotAsRead = all.NotAsRead || result.NotAsRead;
+        all.RedCrossed = all.RedCrossed || result.RedCrossed;
     }
-    if (!FlushStandardOutput()) anyFailed = true;
-    if (anyFailed) return kExitFailure;
-    return anyNotAsRead ? kExitRowsNotAsRead : kExitClean;
+    if (!FlushStandardOutput()) all.Failed = true;
+    if (all.Failed) return kExitFailure;
+    if (all.RedCrossed) return kExitRedLimitCrossed;
+    return all.NotAsRead ? kExitRowsNotAsRead : kExitClean;
 }

@@ -11,11 +11,11 @@ namespace kelvra::exporter {
 
 const std::string_view kUsageLine =
     "Usage: kelvra_export --profile highfreq|adcs|eps [--day DAY] [--record N]\n"
-    "                     [--all-rows] [--output-dir DIR] FILE...\n";
+    "                     [--all-rows] [--limits FILE] [--output-dir DIR] FILE...\n";
 
 const std::string_view kHelpText =
     "Usage: kelvra_export --profile highfreq|adcs|eps [--day DAY] [--record N]\n"
-    "                     [--all-rows] [--output-dir DIR] FILE...\n"
+    "                     [--all-rows] [--limits FILE] [--output-dir DIR] FILE...\n"
     "\n"
     "Loads each SQL dump FILE, in the order given, and writes its records as a CSV file\n"
     "beside it (the file name cut at its first \".\", then \".csv\").\n"
@@ -25,6 +25,8 @@ const std::string_view kHelpText =
     "  --record N         also write the TLM report (\".tlm\") of record N, counted from 1\n"
     "  --all-rows         export every row of the file, also past the records a viewer\n"
     "                     holds (100000 HighFreq, 1000 ADCS or EPS)\n"
+    "  --limits FILE      check the records against the limits in FILE (see limits.ini(5)):\n"
+    "                     one line per excursion out of a field's range on standard output\n"
     "  --output-dir DIR   write the outputs into the folder DIR, under the same names\n"
     "  --help             show this text\n"
     "  --version          show the version\n"
@@ -48,13 +50,21 @@ const std::string_view kHelpText =
     "Numbers are written with the decimal separator of the locale (LC_ALL, LC_NUMERIC,\n"
     "LANG).\n"
     "\n"
-    "Exit status:\n"
+    "With --limits, each file's CSV is followed on standard output by a line per excursion, a\n"
+    "run of records in which a field's value lies outside its yellow range (or its red one):\n"
+    "  FILE: FIELD: red|yellow, records FIRST (TIME) to LAST (TIME), N records, worst V at\n"
+    "  record R\n"
+    "red first, then by time. A bad line of the limits file is named on standard error; the\n"
+    "other lines still apply.\n"
+    "\n"
+    "Exit status (when several apply, the first of 2, 1, 4, 3, 0):\n"
     "  0  every file was written cleanly, every row as read\n"
     "  1  some file was not exported (or its report not written)\n"
-    "  2  usage error\n"
+    "  2  usage error (an unreadable limits file included)\n"
     "  3  every file was exported, but not every row as read: malformed rows, rows past\n"
     "     the viewers' capacity (without --all-rows), a statement cut short, or rows of\n"
-    "     another number of values\n";
+    "     another number of values\n"
+    "  4  every file was exported, and a record crossed a red bound of the limits\n";
 
 namespace {
 
@@ -150,6 +160,8 @@ ExportOptions ParseExportArguments(const std::vector<std::string_view>& args) {
             options.OutputDir = TakeValue(name, attached, args, i);
         } else if (name == "--all-rows" && !attached) {
             options.AllRows = true;
+        } else if (name == "--limits") {
+            options.LimitsFile = TakeValue(name, attached, args, i);
         } else {
             throw UsageError("unknown option '" + QuotedName(arg) + "'");
         }

@@ -18,10 +18,11 @@ extern const std::string_view kHelpText;
 
 struct ExportOptions {
     const TelemetryProfile* Profile = nullptr;
-    std::string Day;                       // the day filter: kAllDays unless --day
-    std::optional<int> Record;             // --record: 1 .. the profile's Capacity
-    std::optional<std::string> OutputDir;  // --output-dir: an existing folder
-    bool AllRows = false;                  // --all-rows: no capacity but the file's rows
+    std::string Day;                        // the day filter: kAllDays unless --day
+    std::optional<int> Record;              // --record: 1 .. the profile's Capacity
+    std::optional<std::string> OutputDir;   // --output-dir: an existing folder
+    bool AllRows = false;                   // --all-rows: no capacity but the file's rows
+    std::optional<std::string> LimitsFile;  // --limits: the limits file
     std::vector<std::string> Files;
     bool Help = false;
     bool Version = false;

@@ -819,6 +819,72 @@ def test_address_space(ws):
     lines = sum(1 for _ in open(ws.folder / "large.csv", "rb"))
     check(lines == 1 + 140 * 10000 + 1, f"every row exported ({lines} lines)")
 
+# Limits of the fields of eps_small.sql's records (1, 2, 4, 5 become records 1 to 4): Battery
+# Volt 8123.25, 7999, 7420.75, 7400; Sun Current 350.75 first; Temp Batt 1 -40 second; Temp 1
+# 13.125, 4, 22.5, 22.25. Values on a bound are inside it.
+EPS_SMALL_LIMITS = (b"[eps]\r\n"
+                    b"Battery Volt = 7000, 7410, 8000, 8100\r\n"
+                    b"Sun Current = , , 350.75,\r\n"
+                    b"Temp Batt 1 = -40, , ,\r\n"
+                    b"Temp 1 = , , 20,\r\n")
+
+
+def test_limits(ws):
+    """--limits: a line per excursion after the file's CSV line, red first; exit status 4 when a
+    red bound was crossed, after 2 and 1 but before 3."""
+    dump = ws.fixture("eps_small.sql")
+    limits = ws.write("limits.ini", EPS_SMALL_LIMITS)
+    result = ws.run("--profile", "eps", "--limits", limits, dump)
+    expected = [
+        f"{ws.folder}/eps_small.csv has been written",
+        f"{dump}: Battery Volt: red, record 1 (2017-08-29 10:00:00 UTC), 1 record, worst 8123.25",
+        f"{dump}: Temp 1: yellow, records 3 (2017-08-30 09:00:00 UTC) to 4 "
+        f"(2017-08-30 09:00:20 UTC), 2 records, worst 22.5 at record 3",
+        f"{dump}: Battery Volt: yellow, record 4 (2017-08-30 09:00:20 UTC), 1 record, worst 7400",
+    ]
+    check(result.stdout.splitlines() == expected, "the excursions, red first, then by time")
+    check(result.returncode == 4 and result.stderr == "", "a red bound crossed: status 4")
+
+    yellow_only = ws.write("yellow.ini", EPS_SMALL_LIMITS.replace(b"8100", b"8200"))
+    result = ws.run("--profile", "eps", "--limits", yellow_only, dump)
+    check(result.returncode == 0 and "Battery Volt: yellow, record 1 " in result.stdout,
+          "yellow only: the lines, and status 0")
+
+    # The day narrows the records the lines count, as in the viewers.
+    result = ws.run("--profile", "eps", "--limits", limits, "--day", "2017-08-30", dump)
+    check(result.returncode == 0 and
+          f"{dump}: Temp 1: yellow, records 1 (2017-08-30 09:00:00 UTC) to 2" in result.stdout,
+          "--day: records counted within the day, no red, status 0")
+
+    bad = ws.write("bad.ini", b"[EPS]\nBattery Volts = 1, 2, 3, 4\nTemp 1 = , , x,\n"
+                              b"Battery Volt = , , , 8100\n")
+    result = ws.run("--profile", "eps", "--limits", bad, dump)
+    check(f"kelvra_export: {bad}: line 2: unknown field \"Battery Volts\"; the other lines "
+          f"apply" in result.stderr, "an unknown field is named with its line")
+    check(f"{bad}: line 3: \"x\" is not a number" in result.stderr, "so is a bad number")
+    check(result.returncode == 4 and "Battery Volt: red, record 1 " in result.stdout,
+          "the good line still applies")
+
+    for what, files, status in [
+            ("red, and a malformed row: 4 before 3",
+             {"m.sql": ws.fixture("eps_small.sql").read_bytes().replace(b"'ops',1,4200.5",
+                                                                        b"'ops',1,42'00.5")},
+             4),
+            ("red, and a file that fails: 1 before 4", {"m.sql": None}, 1)]:
+        for name, data in files.items():
+            (ws.folder / name).unlink(missing_ok=True)
+            if data is not None:
+                ws.write(name, data)
+        result = ws.run("--profile", "eps", "--limits", limits, dump, ws.folder / "m.sql")
+        check(result.returncode == status, f"{what}: status {status}, not {result.returncode}")
+
+    for what, path, reason in [("a missing file", ws.folder / "none.ini", "does not exist"),
+                               ("a folder", ws.folder, "can't be read: not a regular file")]:
+        result = ws.run("--profile", "eps", "--limits", path, dump)
+        check(result.returncode == 2 and f"limits file '{path}' {reason}" in result.stderr,
+              f"{what} as --limits: a usage error that says so")
+        check("has been written" not in result.stdout, f"{what}: nothing exported")
+
 
 GROUPS = {name[len("test_"):]: f for name, f in globals().items() if name.startswith("test_")}
 

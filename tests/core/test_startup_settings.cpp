@@ -262,5 +262,27 @@ TEST_F(ReadSettingsFileTest, SettingsThatAreNoRegularFileGiveTheDefaults) {
         << "a file of 1 MiB is still read";
 }
 
+// The limits file: the one conf.ini's LIMITS names (relative to conf.ini's folder), else
+// anything named limits.ini beside the program, else the system-wide one.
+TEST_F(SystemSettingsFileTest, LimitsFileIsLookedUpAsTheSettingsFileIs) {
+    const std::string systemLimits = folder_.File("system-limits.ini");
+    const auto chosen = [&] {
+        return ChooseLimitsFile(ReadSettingsFile(ProgramFolder(), SystemFile()), ProgramFolder(),
+                                systemLimits);
+    };
+    EXPECT_EQ(chosen(), systemLimits) << "nothing beside the program";
+    std::filesystem::create_directory(ProgramFolder() + "/limits.ini");
+    EXPECT_EQ(chosen(), ProgramFolder() + "/limits.ini") << "even a folder: it is then refused";
+
+    WriteFileBytes(SystemFile(), "LIMITS = station/limits.ini\n");
+    EXPECT_EQ(chosen(), folder_.File("station/limits.ini")) << "relative to the system file";
+    WriteFileBytes(ProgramFolder() + "/conf.ini", "limits=/srv/limits.ini\r\n");
+    EXPECT_EQ(chosen(), "/srv/limits.ini");
+    WriteFileBytes(ProgramFolder() + "/conf.ini", "LIMITS=/srv/limits.ini\nLIMITS =\n");
+    EXPECT_EQ(chosen(), ProgramFolder() + "/limits.ini") << "an empty LIMITS names none";
+    EXPECT_EQ(ChooseLimitsFile({}, ProgramFolder() + "/none"), ProgramFolder() + "/none/limits.ini")
+        << "without a system-wide file, the program folder's name all the same";
+}
+
 }  // namespace
 }  // namespace kelvra

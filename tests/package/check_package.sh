@@ -3,7 +3,7 @@
 # fails), unpacks it into a fresh folder and starts every program from there: each viewer
 # offscreen (it must still be running after a few seconds) and under Xvfb (its window must
 # carry the window class its desktop entry names), and `kelvra_export --help`. Also checks the
-# package's dependencies and its conffile.
+# package's dependencies, its conffiles and the examples of its limits file.
 # Usage: tests/package/check_package.sh BUILD_DIR
 set -euo pipefail
 
@@ -35,15 +35,18 @@ lintian --fail-on error,warning --display-level ">=info" --no-tag-display-limit 
 echo "lintian: no errors, no warnings"
 
 dpkg-deb -e "$package" "$work/control"
-grep -qx /etc/kelvra/conf.ini "$work/control/conffiles" ||
-    { echo "/etc/kelvra/conf.ini is not a conffile" >&2; exit 1; }
+for conffile in /etc/kelvra/conf.ini /etc/kelvra/limits.ini; do
+    grep -qx "$conffile" "$work/control/conffiles" ||
+        { echo "$conffile is not a conffile" >&2; exit 1; }
+done
 
 root="$work/root"
 dpkg-deb -x "$package" "$root"
 for file in usr/bin/kelvra_export usr/bin/kelvra_highfreq usr/bin/kelvra_adcs \
-    usr/bin/kelvra_eps etc/kelvra/conf.ini usr/share/man/man1/kelvra_export.1.gz \
-    usr/share/man/man1/kelvra_highfreq.1.gz usr/share/man/man1/kelvra_adcs.1.gz \
-    usr/share/man/man1/kelvra_eps.1.gz usr/share/man/man5/conf.ini.5.gz \
+    usr/bin/kelvra_eps etc/kelvra/conf.ini etc/kelvra/limits.ini \
+    usr/share/man/man1/kelvra_export.1.gz usr/share/man/man1/kelvra_highfreq.1.gz \
+    usr/share/man/man1/kelvra_adcs.1.gz usr/share/man/man1/kelvra_eps.1.gz \
+    usr/share/man/man5/conf.ini.5.gz usr/share/man/man5/limits.ini.5.gz \
     usr/share/doc/kelvra/copyright usr/share/doc/kelvra/changelog.gz \
     usr/share/applications/org.kelvra.EPSViewer.desktop \
     usr/share/icons/hicolor/48x48/apps/org.kelvra.Telemetry.png; do
@@ -54,6 +57,23 @@ if command -v desktop-file-validate >/dev/null; then
 fi
 
 "$root/usr/bin/kelvra_export" --help | grep -q -- "--profile"
+
+# The examples of the limits file name real fields and read without a problem once their "#"
+# is gone.
+samples=$(cd "$(dirname "${BASH_SOURCE[0]}")/../../samples" && pwd)
+sed 's/^#\([A-Za-z]\)/\1/' "$root/etc/kelvra/limits.ini" >"$work/limits.ini"
+grep -q '^Battery Volt' "$work/limits.ini" || { echo "no example in limits.ini" >&2; exit 1; }
+for table in highfreq adcs eps; do
+    status=0
+    "$root/usr/bin/kelvra_export" --profile "$table" --limits "$work/limits.ini" \
+        --output-dir "$work" "$samples/${table}_2017-08-30.sql" >/dev/null 2>"$work/limits.err" ||
+        status=$?
+    if [[ -s "$work/limits.err" || ($status -ne 0 && $status -ne 4) ]]; then
+        echo "the examples of limits.ini, $table: status $status" >&2
+        cat "$work/limits.err" >&2
+        exit 1
+    fi
+done
 
 for viewer in kelvra_highfreq kelvra_adcs kelvra_eps; do
     status=0

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "kelvra/csv_export.h"
+#include "kelvra/limits.h"
 #include "kelvra/sql_dump_loader.h"
 #include "kelvra/telemetry_profile.h"
 
@@ -26,9 +27,12 @@ struct StreamedExportRequest {
     std::string DayFilter = std::string(kAllDays);
     std::string DecimalSeparator = ".";
     // A record whose values and timestamp are kept for a TLM report.
-    std::optional<int> ReportRecord;
+    std::optional<int> ReportRecord = std::nullopt;
     // The records stored at most; 0 for the profile's Capacity, as the viewers hold them.
     int Capacity = 0;
+    // Limits whose excursions are looked for in the records stored; none when null. Must
+    // outlive the call.
+    const Limits* LimitsToCheck = nullptr;
 };
 
 struct StreamedExport {
@@ -45,6 +49,8 @@ struct StreamedExport {
     // number was stored; empty otherwise.
     std::vector<double> ReportValues;
     std::string ReportTimestamp;
+    // The excursions of the records stored out of LimitsToCheck, sorted (SortExcursions).
+    std::vector<Excursion> Excursions;
 
     bool Written() const { return CsvStatus.ends_with(kHasBeenWritten); }
 };

@@ -1,6 +1,8 @@
 #include "kelvra/streamed_export.h"
 
 #include <new>
+#include <optional>
+#include <vector>
 
 #include "export/csv_writer.h"
 #include "export/row_text_values.h"
@@ -20,12 +22,23 @@ constexpr int kWindowSlots = 4096;
 class ExportListener : public detail::StoredRowListener {
   public:
     ExportListener(const TelemetryProfile& profile, const RecordStore& store,
-                   detail::CsvWriter& csv, std::optional<int> reportRecord, StreamedExport& result)
+                   detail::CsvWriter& csv, const StreamedExportRequest& request,
+                   StreamedExport& result)
         : profile_(profile),
           store_(store),
           csv_(csv),
-          reportRecord_(reportRecord),
-          result_(result) {}
+          reportRecord_(request.ReportRecord),
+          result_(result) {
+        if (request.LimitsToCheck != nullptr && !request.LimitsToCheck->Empty()) {
+            excursions_.emplace(*request.LimitsToCheck);
+            values_.resize(static_cast<std::size_t>(store.RecordWidth()));
+        }
+    }
+
+    // The excursions of the records stored, once the load is done.
+    std::vector<Excursion> Excursions() {
+        return excursions_ ? excursions_->Finish() : std::vector<Excursion>{};
+    }
 
     void OnTextPiece(const std::shared_ptr<const DumpText>& piece) override {
         csv_.HoldText(piece);
@@ -47,6 +60,11 @@ class ExportListener : public detail::StoredRowListener {
             detail::ReadStoredValues(profile_, store_, slot, rowText, result_.ReportValues);
             result_.ReportTimestamp = store_.Timestamp(slot);
         }
+        if (excursions_) {
+            // The store may not hold the values: they are read from the row's text.
+            detail::ReadStoredValues(profile_, store_, slot, rowText, values_);
+            excursions_->Add(slot, values_, store_.Timestamp(slot));
+        }
         csv_.Add(slot, rowText);
     }
 
@@ -56,6 +74,8 @@ class ExportListener : public detail::StoredRowListener {
     detail::CsvWriter& csv_;
     std::optional<int> reportRecord_;
     StreamedExport& result_;
+    std::optional<ExcursionTracker> excursions_;
+    std::vector<double> values_;
 };
 
 }  // namespace
@@ -69,13 +89,14 @@ StreamedExport ExportCsvWhileLoading(const TelemetryProfile& profile,
         // The CSV replaces the file at the output path only once the load and the export have
         // both come to their end, and only for a load worth writing.
         detail::CsvWriter csv(profile, window, request.OutputPath, request.DecimalSeparator, true);
-        ExportListener listener(profile, window, csv, request.ReportRecord, result);
+        ExportListener listener(profile, window, csv, request, result);
         result.Load =
             detail::LoadSqlDumpInPieces(profile, window, request.InputPath, request.DayFilter,
                                         listener, {.ValuesReadFromRowTexts = true});
         const LoadSummary& load = result.Load;
         if (load.FileRead && !load.FileChanged && load.Statements > 0) {
             result.CsvStatus = csv.Finish();
+            result.Excursions = listener.Excursions();
         }
     } catch (const std::bad_alloc&) {
         result.Load.FileRead = false;

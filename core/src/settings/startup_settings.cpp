@@ -10,6 +10,21 @@ namespace kelvra {
 namespace {
 
 constexpr std::string_view kSettingsFileName = "conf.ini";
+constexpr std::string_view kLimitsFileName = "limits.ini";
+
+// Whether anything is at `path`: a file there that can't be read still counts, so that it is
+// reported rather than passed over for another.
+bool AnythingAt(const std::string& path) {
+    std::error_code error;
+    return std::filesystem::symlink_status(path, error).type() !=
+           std::filesystem::file_type::not_found;
+}
+
+std::string InFolder(std::string_view folder, std::string_view name) {
+    std::string path(folder);
+    if (!path.ends_with('/')) path.push_back('/');
+    return path.append(name);
+}
 
 // Only the space character: a tab beside a key makes the key match nothing.
 std::string_view TrimSpaces(std::string_view text) {
@@ -39,6 +54,8 @@ void ApplySettingsLine(std::string_view line, StartupSettings& settings) {
         // Kept as written: folder names are case-sensitive here.
         settings.ImagePath = std::string(value);
         settings.ImagePathSet = true;
+    } else if (key == "LIMITS") {
+        settings.LimitsPath = std::string(value);
     } else if (key == "SCREENSHOT") {
         settings.Screenshot =
             AsciiUpper(value) == "YES" ? ScreenshotButton::Shown : ScreenshotButton::Hidden;
@@ -78,7 +95,21 @@ StartupSettings ReadSettingsFile(std::string_view programFolder, std::string_vie
     }
     const detail::SmallFile file = detail::ReadSmallFile(path);
     if (!file.Read()) return defaults;
-    return ParseSettingsText(file.Text, std::move(defaults));
+    StartupSettings settings = ParseSettingsText(file.Text, std::move(defaults));
+    if (!settings.LimitsPath.empty() && !settings.LimitsPath.starts_with('/')) {
+        const std::size_t slash = path.rfind('/');
+        const std::string folder = slash == std::string::npos ? "." : path.substr(0, slash);
+        settings.LimitsPath = InFolder(folder, settings.LimitsPath);
+    }
+    return settings;
+}
+
+std::string ChooseLimitsFile(const StartupSettings& settings, std::string_view programFolder,
+                             std::string_view fallbackFile) {
+    if (!settings.LimitsPath.empty()) return settings.LimitsPath;
+    std::string besideProgram = InFolder(programFolder, kLimitsFileName);
+    if (fallbackFile.empty() || AnythingAt(besideProgram)) return besideProgram;
+    return std::string(fallbackFile);
 }
 
 }  // namespace kelvra
