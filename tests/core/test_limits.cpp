@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <string>
@@ -197,6 +198,7 @@ TEST(LimitsTest, AValueOnABoundIsInside) {
         SCOPED_TRACE(c.Value);
         EXPECT_EQ(CrossingOf(limits, c.Value).Level, c.Level);
         EXPECT_EQ(fields.LevelOf(0, c.Value), c.Level);
+        EXPECT_EQ(fields.AnyOutside({&c.Value, 1}), c.Level != LimitLevel::Inside);
         EXPECT_EQ(DescribeCrossing(CrossingOf(limits, c.Value), "."), c.Description);
     }
     EXPECT_EQ(
@@ -208,6 +210,9 @@ TEST(LimitsTest, AValueOnABoundIsInside) {
     EXPECT_EQ(redOnly.LevelOf(0, 10), LimitLevel::Inside);
     EXPECT_EQ(redOnly.LevelOf(0, 10.5), LimitLevel::Alarm);
     EXPECT_EQ(redOnly.LevelOf(0, kInf), LimitLevel::Alarm);
+    const double onAndPastRed[] = {10, 10.5};
+    EXPECT_TRUE(redOnly.AnyOutside({onAndPastRed + 1, 1}));
+    EXPECT_FALSE(redOnly.AnyOutside(onAndPastRed)) << "values past the fields are not looked at";
     // An infinite value beyond a yellow bound with no red one beyond it.
     Limits yellowOnly(1);
     yellowOnly.Set(0, {std::nullopt, std::nullopt, 10, std::nullopt});
@@ -269,6 +274,43 @@ TEST(ExcursionsTest, RunsOutOfRangeWithTheirWorstValueRedFirst) {
     // Records past the count are not looked at; no limits, no excursions.
     EXPECT_EQ(FindExcursions(f.Fields, f.Store, 1).size(), 0u);
     EXPECT_TRUE(FindExcursions(Limits(EpsProfile().FieldCount), f.Store, 9).empty());
+}
+
+TEST(ExcursionsTest, MarksCountAndSteps) {
+    //                  1     2     3     4     5     6     7     8     9
+    const Fixture f({7500, 8450, 8700, 8500, 7500, 6900, 6900, 7000, 6400},
+                    {1000, 1000, 1300, 1000, 1000, 1200, 1000, 1000, 1000});
+    const std::vector<Excursion> found = FindExcursions(f.Fields, f.Store, 9);
+    const std::vector<LimitLevel> worst = WorstLevels(found, EpsProfile().FieldCount);
+    EXPECT_EQ(worst[static_cast<std::size_t>(f.Battery)], LimitLevel::Alarm);
+    EXPECT_EQ(worst[static_cast<std::size_t>(f.Sun)], LimitLevel::Caution);
+    EXPECT_EQ(std::ranges::count(worst, LimitLevel::Inside), EpsProfile().FieldCount - 2);
+    EXPECT_EQ(OutOfLimitsNote(found, EpsProfile().FieldCount), "2 fields out of limits (1 red)");
+    EXPECT_EQ(OutOfLimitsNote(FindExcursions(f.Fields, f.Store, 3), EpsProfile().FieldCount),
+              "2 fields out of limits (1 red)");
+    EXPECT_EQ(OutOfLimitsNote(FindExcursions(f.Fields, f.Store, 2), EpsProfile().FieldCount),
+              "1 field out of limits");
+    EXPECT_EQ(OutOfLimitsNote({}, EpsProfile().FieldCount), "no field out of limits");
+
+    struct StepCase {
+        int Field;
+        int From;
+        bool Forward;
+        int Expected;
+    };
+    const StepCase steps[] = {
+        {f.Battery, 0, true, 2},  {f.Battery, 2, true, 3},   {f.Battery, 4, true, 6},
+        {f.Battery, 7, true, 9},  {f.Battery, 9, true, 0},   {f.Battery, 6, false, 4},
+        {f.Battery, 2, false, 0}, {f.Battery, 10, false, 9}, {f.Sun, 3, true, 0},
+        {f.Sun, 9, false, 3},     {0, 0, true, 0},  // a field without limits
+    };
+    for (const StepCase& c : steps) {
+        SCOPED_TRACE(::testing::Message() << "field " << c.Field << " from " << c.From
+                                          << (c.Forward ? " forward" : " back"));
+        EXPECT_EQ(NextRecordOutside(f.Fields, f.Store, 9, c.Field, c.From, c.Forward), c.Expected);
+    }
+    EXPECT_EQ(NextRecordOutside(f.Fields, f.Store, 8, f.Battery, 7, true), 0)
+        << "records past the count are not looked at";
 }
 
 }  // namespace

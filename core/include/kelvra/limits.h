@@ -78,6 +78,10 @@ class Limits {
                                                              : LimitLevel::Inside;
     }
 
+    // Whether any of `values` (a record's, from field 0) lies out of its field's range,
+    // yellow or red: the quick test that lets the records wholly inside pass.
+    bool AnyOutside(std::span<const double> values) const;
+
   private:
     // The bounds as plain numbers, -inf and +inf where there is none; a field without a yellow
     // range is caution nowhere but where it is alarm.
@@ -89,6 +93,9 @@ class Limits {
     };
     std::vector<std::optional<FieldLimits>> fields_;
     std::vector<Thresholds> thresholds_;
+    // The innermost bound on each side, for AnyOutside.
+    std::vector<double> insideLow_;
+    std::vector<double> insideHigh_;
     int limited_ = 0;
 };
 
@@ -136,6 +143,20 @@ void SortExcursions(std::vector<Excursion>& excursions);
 // Finds the excursions of records 1 .. `count` of `store`, sorted.
 std::vector<Excursion> FindExcursions(const Limits& limits, const RecordStore& store, int count);
 
+// The worst level of each of `fieldCount` fields over `excursions` (Inside for a field with
+// none): the mark beside a field's name.
+std::vector<LimitLevel> WorstLevels(const std::vector<Excursion>& excursions, int fieldCount);
+
+// The short count the status line adds after a load: "3 fields out of limits (1 red)",
+// "1 field out of limits", "no field out of limits".
+std::string OutOfLimitsNote(const std::vector<Excursion>& excursions, int fieldCount);
+
+// The record after `from` (`forward`) or before it where `field`'s value lies out of its range,
+// among records 1 .. `count` of `store`; 0 when there is none, or the field has no limits.
+// `from` may lie outside 1 .. count (0 looks from the start forward).
+int NextRecordOutside(const Limits& limits, const RecordStore& store, int count, int field,
+                      int from, bool forward);
+
 // The same, for records that come one at a time (a streamed export): Add each record in order,
 // then Finish.
 class ExcursionTracker {
@@ -157,6 +178,7 @@ class ExcursionTracker {
     const Limits& limits_;
     std::vector<int> limitedFields_;
     std::vector<Run> runs_;
+    int openRuns_ = 0;
     std::vector<Excursion> done_;
 };
 

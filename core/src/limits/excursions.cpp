@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <cmath>
+#include <string>
 #include <tuple>
 
 #include "kelvra/limits.h"
@@ -34,6 +35,7 @@ ExcursionTracker::ExcursionTracker(const Limits& limits)
 }
 
 void ExcursionTracker::Add(int record, std::span<const double> values, std::string_view timestamp) {
+    if (openRuns_ == 0 && !limits_.AnyOutside(values)) return;
     for (const int field : limitedFields_) {
         if (static_cast<std::size_t>(field) >= values.size()) break;
         const double value = values[static_cast<std::size_t>(field)];
@@ -46,6 +48,7 @@ void ExcursionTracker::Add(int record, std::span<const double> values, std::stri
         const double excess = Excess(*limits_.Of(field), value);
         if (!run.Open) {
             run.Open = true;
+            ++openRuns_;
             run.Found =
                 Excursion{field, level, record, record, std::string(timestamp), {}, value, record};
             run.WorstExcess = excess;
@@ -63,6 +66,7 @@ void ExcursionTracker::Add(int record, std::span<const double> values, std::stri
 }
 
 void ExcursionTracker::Close(Run& run) {
+    --openRuns_;
     done_.push_back(std::move(run.Found));
     run = Run{};
 }
@@ -85,6 +89,45 @@ std::vector<Excursion> FindExcursions(const Limits& limits, const RecordStore& s
         tracker.Add(record, store.Record(record).Values, store.Timestamp(record));
     }
     return tracker.Finish();
+}
+
+std::vector<LimitLevel> WorstLevels(const std::vector<Excursion>& excursions, int fieldCount) {
+    std::vector<LimitLevel> worst(static_cast<std::size_t>(std::max(fieldCount, 0)),
+                                  LimitLevel::Inside);
+    for (const Excursion& excursion : excursions) {
+        if (excursion.Field < 0 || excursion.Field >= fieldCount) continue;
+        LimitLevel& level = worst[static_cast<std::size_t>(excursion.Field)];
+        level = std::max(level, excursion.Level);
+    }
+    return worst;
+}
+
+std::string OutOfLimitsNote(const std::vector<Excursion>& excursions, int fieldCount) {
+    int fields = 0;
+    int red = 0;
+    for (const LimitLevel level : WorstLevels(excursions, fieldCount)) {
+        fields += level != LimitLevel::Inside;
+        red += level == LimitLevel::Alarm;
+    }
+    if (fields == 0) return "no field out of limits";
+    std::string note =
+        std::to_string(fields) + (fields == 1 ? " field" : " fields") + " out of limits";
+    if (red > 0) note += " (" + std::to_string(red) + " red)";
+    return note;
+}
+
+int NextRecordOutside(const Limits& limits, const RecordStore& store, int count, int field,
+                      int from, bool forward) {
+    if (limits.Of(field) == nullptr || field >= store.RecordWidth()) return 0;
+    count = std::clamp(count, 0, store.Capacity());
+    const int step = forward ? 1 : -1;
+    for (int record = std::clamp(from + step, 0, count + 1); record >= 1 && record <= count;
+         record += step) {
+        if (limits.LevelOf(field, store.Value(record, field)) != LimitLevel::Inside) {
+            return record;
+        }
+    }
+    return 0;
 }
 
 }  // namespace kelvra

@@ -1,5 +1,6 @@
 #include "kelvra/limits.h"
 
+#include <algorithm>
 #include <limits>
 
 #include "kelvra/csv_export.h"
@@ -47,7 +48,9 @@ std::string DescribeCrossing(const LimitCrossing& crossing, std::string_view dec
 
 Limits::Limits(int fieldCount)
     : fields_(static_cast<std::size_t>(std::max(fieldCount, 0))),
-      thresholds_(fields_.size(), Thresholds{-kInfinity, -kInfinity, kInfinity, kInfinity}) {}
+      thresholds_(fields_.size(), Thresholds{-kInfinity, -kInfinity, kInfinity, kInfinity}),
+      insideLow_(fields_.size(), -kInfinity),
+      insideHigh_(fields_.size(), kInfinity) {}
 
 const FieldLimits* Limits::Of(int field) const {
     if (field < 0 || field >= FieldCount()) return nullptr;
@@ -60,9 +63,23 @@ void Limits::Set(int field, const FieldLimits& limits) {
     std::optional<FieldLimits>& slot = fields_[static_cast<std::size_t>(field)];
     if (!slot) ++limited_;
     slot = limits;
-    thresholds_[static_cast<std::size_t>(field)] = {
+    const Thresholds& t = thresholds_[static_cast<std::size_t>(field)] = {
         limits.RedLow.value_or(-kInfinity), limits.YellowLow.value_or(-kInfinity),
         limits.YellowHigh.value_or(kInfinity), limits.RedHigh.value_or(kInfinity)};
+    insideLow_[static_cast<std::size_t>(field)] = std::max(t.RedLow, t.YellowLow);
+    insideHigh_[static_cast<std::size_t>(field)] = std::min(t.YellowHigh, t.RedHigh);
+}
+
+bool Limits::AnyOutside(std::span<const double> values) const {
+    const std::size_t count = std::min(values.size(), insideLow_.size());
+    const double* low = insideLow_.data();
+    const double* high = insideHigh_.data();
+    // Without a branch per value: most records lie wholly inside.
+    bool outside = false;
+    for (std::size_t i = 0; i < count; ++i) {
+        outside |= (values[i] < low[i]) | (values[i] > high[i]);
+    }
+    return outside;
 }
 
 }  // namespace kelvra
