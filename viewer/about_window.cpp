@@ -16,6 +16,7 @@
 #include "viewer_resources.h"
 #include "window_fonts.h"
 #include "window_icon.h"
+#include "window_style.h"
 
 namespace kelvra {
 namespace {
@@ -32,7 +33,6 @@ constexpr double kDefaultPointSize = 8.25;
 constexpr int kDisclaimerLinePitch = 13;
 
 const QColor kLinkBlue(0, 0, 255);
-const QColor kNoticeGrey(128, 128, 128);
 
 QLabel* AddLabel(QWidget* parent, const char* name, const QString& text, const QRect& place) {
     auto* label = new QLabel(text, parent);
@@ -131,7 +131,7 @@ AboutWindow::AboutWindow(QWidget* parent)
                             .arg(Disclaimer().toHtmlEscaped()));
     disclaimer->setWordWrap(true);
     disclaimer->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    SetTextColour(disclaimer, kNoticeGrey);
+    SetTextColour(disclaimer, kGreyText);
 
     // Escape closes the window, as it does a dialog.
     auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);

@@ -18,6 +18,7 @@
 #include "non_finite_marks.h"
 #include "record_label_ticker.h"
 #include "window_fonts.h"
+#include "window_style.h"
 
 namespace kelvra {
 namespace {
@@ -85,7 +86,10 @@ FieldChart::FieldChart(const RecordStore& store, const QString& decimalSeparator
     // Box and "B" have to fit the check box's 25 pixels; it covers the chart's corner with the
     // window's colour (a style sheet paints the background, not the palette).
     barsCheck_->setStyleSheet(
-        QStringLiteral("QCheckBox { spacing: 2px; background-color: rgb(240, 240, 240); }"));
+        QStringLiteral("QCheckBox { spacing: 2px; background-color: rgb(%1, %2, %3); }")
+            .arg(kWindowColour.red())
+            .arg(kWindowColour.green())
+            .arg(kWindowColour.blue()));
     barsCheck_->raise();  // sits over the chart's lower right corner
 
     connect(plot_->xAxis, qOverload<const QCPRange&>(&QCPAxis::rangeChanged), this,

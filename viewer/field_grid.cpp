@@ -13,10 +13,10 @@
 #include "fit_text_box.h"
 #include "tab_page.h"
 #include "window_fonts.h"
+#include "window_style.h"
 
 namespace kelvra {
 
-const QColor FieldGrid::kWindowColour(240, 240, 240);
 const QColor FieldGrid::kPlainBoxColour(255, 255, 255);
 const QColor FieldGrid::kHighlightColour(255, 255, 192);
 

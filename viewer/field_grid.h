@@ -27,9 +27,8 @@ namespace kelvra {
 class FieldGrid : public QObject, public FieldLabelSink {
     Q_OBJECT
   public:
-    // Background of the value boxes before the first selection (the window's colour), after it,
-    // and of the selected field's box.
-    static const QColor kWindowColour;
+    // Background of the value boxes after the first selection (before it they have the
+    // window's colour), and of the selected field's box.
     static const QColor kPlainBoxColour;
     static const QColor kHighlightColour;
 

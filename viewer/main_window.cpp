@@ -40,6 +40,7 @@
 #include "window_fonts.h"
 #include "window_icon.h"
 #include "window_loader.h"
+#include "window_style.h"
 
 namespace kelvra {
 namespace {
@@ -71,7 +72,7 @@ void MakeBorderlessReadOnly(QLineEdit* box) {
     box->setReadOnly(true);
     box->setFrame(false);
     QPalette palette = box->palette();
-    palette.setColor(QPalette::Base, FieldGrid::kWindowColour);
+    palette.setColor(QPalette::Base, kWindowColour);
     box->setPalette(palette);
 }
 
@@ -96,8 +97,8 @@ MainWindow::MainWindow(const TelemetryProfile& profile, RecordStore& store,
                    Qt::WindowCloseButtonHint);
     setFont(WindowFont(8.25));
     QPalette palette = this->palette();
-    palette.setColor(QPalette::Window, FieldGrid::kWindowColour);
-    palette.setColor(QPalette::Button, FieldGrid::kWindowColour);
+    palette.setColor(QPalette::Window, kWindowColour);
+    palette.setColor(QPalette::Button, kWindowColour);
     setPalette(palette);
 
     const WindowGeometry& geometry = layout_.Geometry();

@@ -11,6 +11,7 @@
 #include <memory>
 
 #include "picture_folder.h"
+#include "window_style.h"
 
 class QWidget;
 
@@ -28,7 +29,7 @@ class ScreenshotCommand {
     static constexpr char kConverterMissingTitle[] = "Error";
 
     // The PNG copy's transparent colour: the window's grey.
-    static constexpr QRgb kTransparentColour = 0xFFF0F0F0;  // RGB(240, 240, 240)
+    static constexpr QRgb kTransparentColour = kWindowRgb;
 
     // How long the converter may take before it is given up and killed.
     static constexpr std::chrono::milliseconds kConverterLimit{30000};

@@ -3,8 +3,8 @@
 #include <QFontMetrics>
 #include <QPainter>
 
-#include "field_grid.h"
 #include "line_edit_text_area.h"
+#include "window_style.h"
 
 namespace kelvra {
 namespace {
@@ -55,8 +55,8 @@ StatusLine::StatusLine(QWidget* parent) : QLineEdit(parent) {
     setReadOnly(true);
     setFrame(false);
     QPalette palette = this->palette();
-    palette.setColor(QPalette::Base, FieldGrid::kWindowColour);
-    palette.setColor(QPalette::Text, QColor(128, 128, 128));
+    palette.setColor(QPalette::Base, kWindowColour);
+    palette.setColor(QPalette::Text, kGreyText);
     setPalette(palette);
     connect(this, &QLineEdit::textChanged, this, &StatusLine::UpdateToolTip);
 }
