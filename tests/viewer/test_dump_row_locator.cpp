@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "dump_list_model.h"
-#include "dump_row_locator.h"
+#include "dump_list/dump_list_model.h"
+#include "dump_list/dump_row_locator.h"
 #include "kelvra/dump_text.h"
 #include "kelvra/record_store.h"
 #include "kelvra/telemetry_profile.h"

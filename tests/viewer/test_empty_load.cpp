@@ -10,9 +10,9 @@
 #include <QTest>
 #include <QUrl>
 
-#include "field_chart.h"
-#include "field_grid.h"
-#include "open_command.h"
+#include "chart/field_chart.h"
+#include "grid/field_grid.h"
+#include "open/open_command.h"
 #include "viewer_harness.h"
 
 using kelvra::test::DumpBuilder;

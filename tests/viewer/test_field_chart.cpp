@@ -9,13 +9,13 @@
 #include <limits>
 #include <random>
 
-#include "bar_decimation.h"
-#include "chart_statistics_label.h"
-#include "field_chart.h"
-#include "field_statistics.h"
-#include "non_finite_marks.h"
-#include "record_label_ticker.h"
-#include "record_links.h"
+#include "chart/bar_decimation.h"
+#include "chart/chart_statistics_label.h"
+#include "chart/field_chart.h"
+#include "chart/field_statistics.h"
+#include "chart/non_finite_marks.h"
+#include "chart/record_label_ticker.h"
+#include "navigator/record_links.h"
 #include "viewer_harness.h"
 
 using kelvra::test::DumpBuilder;

@@ -7,9 +7,9 @@
 #include <QTest>
 #include <QTimer>
 
-#include "about_window.h"
+#include "about/about_window.h"
+#include "look/viewer_resources.h"
 #include "viewer_harness.h"
-#include "viewer_resources.h"
 
 using kelvra::test::ViewerHarness;
 

@@ -11,11 +11,11 @@
 #include <QTest>
 #include <QUrl>
 
-#include "dropped_files.h"
-#include "native_path.h"
-#include "open_command.h"
-#include "status_line.h"
+#include "open/dropped_files.h"
+#include "open/open_command.h"
+#include "platform/native_path.h"
 #include "viewer_harness.h"
+#include "widgets/status_line.h"
 
 using kelvra::PathForDisplay;
 using kelvra::PathFromNative;

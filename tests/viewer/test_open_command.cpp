@@ -13,13 +13,13 @@
 #include <QTimer>
 #include <QUrl>
 
-#include "dump_list_model.h"
-#include "field_chart.h"
-#include "field_grid.h"
-#include "file_choice.h"
-#include "open_command.h"
-#include "status_line.h"
+#include "chart/field_chart.h"
+#include "dump_list/dump_list_model.h"
+#include "grid/field_grid.h"
+#include "open/file_choice.h"
+#include "open/open_command.h"
 #include "viewer_harness.h"
+#include "widgets/status_line.h"
 
 using kelvra::test::DumpBuilder;
 using kelvra::test::FakeViewerPlatform;

@@ -9,11 +9,11 @@
 #include <QTest>
 #include <optional>
 
+#include "app/main_window.h"
 #include "fake_viewer_platform.h"
 #include "kelvra/record_store.h"
-#include "main_window.h"
-#include "picture_folder.h"
-#include "screenshot_command.h"
+#include "screenshot/picture_folder.h"
+#include "screenshot/screenshot_command.h"
 #include "viewer_harness.h"
 
 using kelvra::ChoosePictureFolder;

@@ -21,14 +21,14 @@
 #include <cmath>
 #include <tuple>
 
-#include "chart_cursor.h"
-#include "chart_statistics_label.h"
-#include "field_chart.h"
-#include "field_grid.h"
-#include "field_grid_layout.h"
-#include "record_links.h"
-#include "record_navigator.h"
-#include "screenshot_command.h"
+#include "chart/chart_cursor.h"
+#include "chart/chart_statistics_label.h"
+#include "chart/field_chart.h"
+#include "grid/field_grid.h"
+#include "grid/field_grid_layout.h"
+#include "navigator/record_links.h"
+#include "navigator/record_navigator.h"
+#include "screenshot/screenshot_command.h"
 #include "viewer_harness.h"
 
 using kelvra::test::DumpBuilder;

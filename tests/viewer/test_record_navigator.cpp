@@ -6,8 +6,8 @@
 #include <QScrollBar>
 #include <QTest>
 
-#include "field_chart.h"
-#include "record_navigator.h"
+#include "chart/field_chart.h"
+#include "navigator/record_navigator.h"
 #include "viewer_harness.h"
 
 using kelvra::test::DumpBuilder;

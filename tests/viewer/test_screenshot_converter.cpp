@@ -18,16 +18,16 @@
 #include <chrono>
 #include <random>
 
+#include "app/main_window.h"
+#include "chart/field_chart.h"
 #include "converter_on_path.h"
-#include "converter_report.h"
-#include "field_chart.h"
 #include "kelvra/record_store.h"
-#include "main_window.h"
-#include "qt_viewer_platform.h"
-#include "screenshot_command.h"
-#include "screenshot_paths.h"
-#include "status_line.h"
+#include "platform/qt_viewer_platform.h"
+#include "screenshot/converter_report.h"
+#include "screenshot/screenshot_command.h"
+#include "screenshot/screenshot_paths.h"
 #include "viewer_harness.h"
+#include "widgets/status_line.h"
 
 using kelvra::test::ConverterOnPath;
 using kelvra::test::DumpBuilder;

@@ -7,7 +7,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include "screenshot_command.h"
+#include "screenshot/screenshot_command.h"
 #include "viewer_harness.h"
 
 using kelvra::test::ViewerHarness;

@@ -16,13 +16,13 @@
 #include <QTest>
 #include <limits>
 
-#include "field_chart.h"
-#include "field_grid.h"
-#include "fit_text_box.h"
-#include "record_navigator.h"
-#include "status_line.h"
+#include "chart/field_chart.h"
+#include "grid/field_grid.h"
+#include "look/window_fonts.h"
+#include "navigator/record_navigator.h"
 #include "viewer_harness.h"
-#include "window_fonts.h"
+#include "widgets/fit_text_box.h"
+#include "widgets/status_line.h"
 
 using kelvra::test::ViewerHarness;
 

@@ -20,9 +20,9 @@
 #include <QTest>
 #include <QTimer>
 
-#include "field_chart.h"
-#include "field_grid.h"
-#include "field_grid_layout.h"
+#include "chart/field_chart.h"
+#include "grid/field_grid.h"
+#include "grid/field_grid_layout.h"
 #include "viewer_harness.h"
 
 using kelvra::test::ViewerHarness;

@@ -13,11 +13,11 @@
 #include <atomic>
 #include <thread>
 
-#include "day_list.h"
-#include "dump_list_model.h"
-#include "field_chart.h"
-#include "field_grid.h"
-#include "open_command.h"
+#include "chart/field_chart.h"
+#include "dump_list/dump_list_model.h"
+#include "grid/field_grid.h"
+#include "load/day_list.h"
+#include "open/open_command.h"
 #include "viewer_harness.h"
 
 using kelvra::test::DumpBuilder;

@@ -9,11 +9,11 @@
 #include <memory>
 #include <optional>
 
+#include "app/main_window.h"
 #include "dump_builder.h"
 #include "fake_viewer_platform.h"
 #include "kelvra/record_store.h"
 #include "kelvra/sql_dump_loader.h"
-#include "main_window.h"
 
 namespace kelvra::test {
 
