@@ -9,8 +9,10 @@
 #include <QTest>
 
 #include "viewer_harness.h"
+#include "window_parts.h"
 
 using kelvra::test::DumpBuilder;
+using kelvra::test::OpenFile;
 using kelvra::test::ViewerHarness;
 
 namespace {
@@ -168,7 +170,7 @@ void ExportMenuTest::unwritableTarget() {
 
     // An input in a folder that doesn't exist: the load finds nothing, the export can't write.
     const QString missing = viewer.DataFolder() + QStringLiteral("/no such folder/eps.sql");
-    viewer.Window().LoadFile(missing);
+    OpenFile(viewer.Window(), missing);
     Trigger(viewer, action);
     QVERIFY2(Status(viewer).startsWith(viewer.DataFolder() + QStringLiteral("/no such folder/eps")),
              qPrintable(Status(viewer)));

@@ -17,8 +17,10 @@
 #include "chart/record_label_ticker.h"
 #include "navigator/record_links.h"
 #include "viewer_harness.h"
+#include "window_parts.h"
 
 using kelvra::test::DumpBuilder;
+using kelvra::test::OpenFile;
 using kelvra::test::ViewerHarness;
 
 namespace {
@@ -236,8 +238,8 @@ void FieldChartTest::loadWithoutRecordsGivesEmptyChart() {
     QVERIFY(viewer.Show());
     viewer.LoadRecords(60);
     QCOMPARE(viewer.Window().Chart().PointCount(), 60);
-    viewer.Window().LoadFile(
-        viewer.WriteFile(QStringLiteral("nothing.sql"), DumpBuilder(viewer.Profile()).Text()));
+    OpenFile(viewer.Window(),
+             viewer.WriteFile(QStringLiteral("nothing.sql"), DumpBuilder(viewer.Profile()).Text()));
     QCOMPARE(viewer.Window().Chart().PointCount(), 0);
     QCOMPARE(Bars(viewer)->data()->size(), 0);
     QCOMPARE(viewer.Window().Chart().LabelStep(), 0);
@@ -250,7 +252,7 @@ void FieldChartTest::shortTimestampGivesShortLabel() {
     const QByteArray dump =
         "INSERT INTO `EPS` VALUES (1,2,'2017-08-30 13:0',1,1),(2,2,'2017-08-30',1,1),"
         "(3,2,'2017-08-30 14:15:16',1,1);\n";
-    viewer.Window().LoadFile(viewer.WriteFile(QStringLiteral("short.sql"), dump));
+    OpenFile(viewer.Window(), viewer.WriteFile(QStringLiteral("short.sql"), dump));
     QCOMPARE(viewer.Window().Chart().PointCount(), 3);
     const QVector<double> ticks = viewer.Window().Chart().Plot()->xAxis->tickVector();
     const QVector<QString> labels = viewer.Window().Chart().Plot()->xAxis->tickVectorLabels();

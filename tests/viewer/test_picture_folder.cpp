@@ -15,11 +15,14 @@
 #include "screenshot/picture_folder.h"
 #include "screenshot/screenshot_command.h"
 #include "viewer_harness.h"
+#include "window_parts.h"
 
 using kelvra::ChoosePictureFolder;
 using kelvra::StartupSettings;
 using kelvra::test::DumpBuilder;
 using kelvra::test::FakeViewerPlatform;
+using kelvra::test::OpenFile;
+using kelvra::test::TakeScreenshot;
 
 Q_DECLARE_METATYPE(std::optional<QString>)
 
@@ -100,8 +103,8 @@ void PictureFolderTest::installedViewerSavesIntoNewUserPictureFolder() {
     QVERIFY(QTest::qWaitForWindowExposed(&window));
     const QString input = home.filePath(QStringLiteral("eps.sql"));
     QVERIFY(DumpBuilder(profile).AddRecords(4).WriteTo(input));
-    window.LoadFile(input);
-    window.Screenshot().Run();
+    OpenFile(window, input);
+    TakeScreenshot(window);
 
     QCOMPARE(window.findChild<QLineEdit*>(QStringLiteral("Text4"))->text(),
              pictures + QStringLiteral("/eps.png converted and saved"));

@@ -30,8 +30,12 @@
 #include "navigator/record_navigator.h"
 #include "screenshot/screenshot_command.h"
 #include "viewer_harness.h"
+#include "window_parts.h"
 
+using kelvra::test::ClientAreaOf;
 using kelvra::test::DumpBuilder;
+using kelvra::test::OpenFile;
+using kelvra::test::TakeScreenshot;
 using kelvra::test::ViewerHarness;
 
 namespace {
@@ -171,8 +175,8 @@ void RecordLinksTest::cursorFollowsNavigatorAndLoads() {
     QCOMPARE(Cursor(viewer).Record(), 25);
 
     // A load without records leaves nothing to mark.
-    viewer.Window().LoadFile(
-        viewer.WriteFile(QStringLiteral("nothing.sql"), DumpBuilder(viewer.Profile()).Text()));
+    OpenFile(viewer.Window(),
+             viewer.WriteFile(QStringLiteral("nothing.sql"), DumpBuilder(viewer.Profile()).Text()));
     QVERIFY(!Cursor(viewer).IsShown());
     QCOMPARE(Cursor(viewer).Record(), 0);
 }
@@ -255,9 +259,9 @@ void RecordLinksTest::doubleClickOnDumpLineShowsItsRecord() {
     ViewerHarness viewer(kelvra::EpsProfile());
     QVERIFY(viewer.Show());
     // Rows 2 (OBC 5) and 3 (malformed) are not stored: row 4 is record 2.
-    viewer.Window().LoadFile(viewer.WriteFile(
-        QStringLiteral("rows.sql"),
-        EpsStatement({EpsRow(1, 1), EpsRow(2, 5), EpsRow(3, 1, true), EpsRow(4, 2)})));
+    OpenFile(viewer.Window(), viewer.WriteFile(QStringLiteral("rows.sql"),
+                                               EpsStatement({EpsRow(1, 1), EpsRow(2, 5),
+                                                             EpsRow(3, 1, true), EpsRow(4, 2)})));
     QCOMPARE(viewer.Store().RecordCount(), 2);
     Navigator(viewer)->setValue(1);
 
@@ -279,7 +283,7 @@ void RecordLinksTest::doubleClickOnDumpLineSaysWhyNotStored() {
         viewer.WriteFile(QStringLiteral("mixed.sql"),
                          EpsStatement({EpsRow(1, 1), EpsRow(2, 5), EpsRow(3, 1, true),
                                        EpsRow(4, 2, false, QStringLiteral("2017-08-31"))}));
-    viewer.Window().LoadFile(mixed);
+    OpenFile(viewer.Window(), mixed);
     Navigator(viewer)->setValue(2);
     QCOMPARE(DoubleClickDumpLine(viewer, 1),
              QStringLiteral("row 2 was left out: its OBC value is above 2"));
@@ -289,7 +293,7 @@ void RecordLinksTest::doubleClickOnDumpLineSaysWhyNotStored() {
 
     // Lines 4-7: the same file loaded for one day.
     viewer.Window().DaySelector()->setEditText(QStringLiteral("2017-08-31"));
-    viewer.Window().LoadFile(mixed);
+    OpenFile(viewer.Window(), mixed);
     QCOMPARE(viewer.Store().RecordCount(), 1);
     QCOMPARE(DoubleClickDumpLine(viewer, 4),
              QStringLiteral("row 1 belongs to another day than 2017-08-31"));
@@ -326,8 +330,9 @@ void RecordLinksTest::statisticsOfTheSelectedField() {
     QFETCH(QString, text);
     ViewerHarness viewer(kelvra::EpsProfile(), separator);
     QVERIFY(viewer.Show());
-    viewer.Window().LoadFile(viewer.WriteFile(
-        QStringLiteral("stats.sql"), EpsDump({5, -3.5, 7.25, -3.5, 7.25}, {4, 9, 1, 9, 2})));
+    OpenFile(viewer.Window(),
+             viewer.WriteFile(QStringLiteral("stats.sql"),
+                              EpsDump({5, -3.5, 7.25, -3.5, 7.25}, {4, 9, 1, 9, 2})));
     viewer.Window().SelectField(field);
     auto* label = viewer.Find<QLabel>(QStringLiteral("ChartStatistics"));
     QVERIFY(label);
@@ -348,8 +353,8 @@ void RecordLinksTest::statisticsFollowSelectionAndLoad() {
     viewer.Window().SelectField(9);
     QCOMPARE(label->text(), QStringLiteral("min 1009.25 (#1)   max 10009.25 (#10)   mean 5509.25"));
 
-    viewer.Window().LoadFile(
-        viewer.WriteFile(QStringLiteral("nothing.sql"), DumpBuilder(viewer.Profile()).Text()));
+    OpenFile(viewer.Window(),
+             viewer.WriteFile(QStringLiteral("nothing.sql"), DumpBuilder(viewer.Profile()).Text()));
     QVERIFY(!label->isVisible());
     QVERIFY(viewer.Window().Links().Statistics().Text().isEmpty());
 }
@@ -545,14 +550,14 @@ void RecordLinksTest::screenshotShowsCursorAndStatistics() {
     viewer.LoadRecords(30);
     viewer.Window().SelectField(8);
     Navigator(viewer)->setValue(17);
-    viewer.Window().Screenshot().Run();
+    TakeScreenshot(viewer.Window());
     const QStringList bmps = QDir(pictures.path()).entryList({"*.bmp"}, QDir::Files);
     QCOMPARE(bmps.size(), 1);
     const QImage picture(pictures.filePath(bmps.front()));
     QVERIFY(!picture.isNull());
 
     QCustomPlot* plot = Chart(viewer).Plot();
-    QWidget* client = viewer.Window().ClientArea();
+    QWidget* client = ClientAreaOf(viewer.Window());
     const int x = static_cast<int>(std::lround(plot->xAxis->coordToPixel(17)));
     // Above the bar of record 17, where only the cursor is drawn.
     const int top = plot->axisRect()->top() + 2;

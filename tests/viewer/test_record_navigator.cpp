@@ -9,8 +9,10 @@
 #include "chart/field_chart.h"
 #include "navigator/record_navigator.h"
 #include "viewer_harness.h"
+#include "window_parts.h"
 
 using kelvra::test::DumpBuilder;
+using kelvra::test::OpenFile;
 using kelvra::test::ViewerHarness;
 
 namespace {
@@ -86,8 +88,8 @@ void RecordNavigatorTest::loadWithoutRecordsShowsNothingOfTheEarlierFile() {
     Navigator(viewer)->setValue(5);
     QVERIFY(!viewer.Find<QLineEdit>(QStringLiteral("Text1_12"))->text().isEmpty());
 
-    viewer.Window().LoadFile(
-        viewer.WriteFile(QStringLiteral("empty.sql"), DumpBuilder(viewer.Profile()).Text()));
+    OpenFile(viewer.Window(),
+             viewer.WriteFile(QStringLiteral("empty.sql"), DumpBuilder(viewer.Profile()).Text()));
     QCOMPARE(viewer.Store().RecordCount(), 0);
     QCOMPARE(RecordBoxText(viewer), QString());
     QCOMPARE(viewer.Find<QLineEdit>(QStringLiteral("Text1_12"))->text(), QString());

@@ -23,7 +23,9 @@
 #include "viewer_harness.h"
 #include "widgets/fit_text_box.h"
 #include "widgets/status_line.h"
+#include "window_parts.h"
 
+using kelvra::test::StatusLineOf;
 using kelvra::test::ViewerHarness;
 
 namespace {
@@ -322,7 +324,7 @@ void TextFitTest::statusLineShortensOnlyThePath() {
     QFETCH(QString, after);
     ViewerHarness viewer(*kelvra::FindProfile(profile.toStdString()));
     QVERIFY(viewer.Show());
-    kelvra::StatusLine* status = viewer.Window().Status();
+    kelvra::StatusLine* status = StatusLineOf(viewer.Window());
 
     const QString folders = QStringLiteral("/home/ground-station/passes/2017/august/thirtieth/") +
                             QStringLiteral("second-antenna/raw-dumps/after-the-fix");
@@ -361,7 +363,7 @@ void TextFitTest::statusLineShortensOnlyThePath() {
 void TextFitTest::statusLineCutsNoNumber() {
     ViewerHarness viewer(kelvra::HighFreqProfile());
     QVERIFY(viewer.Show());
-    kelvra::StatusLine* status = viewer.Window().Status();
+    kelvra::StatusLine* status = StatusLineOf(viewer.Window());
     const QString path = QStringLiteral("/tmp/huge.sql");
     const QRegularExpression number(QStringLiteral("\\d+"));
     // Messages of counts side by side, shifted a character at a time, so that the cut falls

@@ -24,7 +24,9 @@
 #include "grid/field_grid.h"
 #include "grid/field_grid_layout.h"
 #include "viewer_harness.h"
+#include "window_parts.h"
 
+using kelvra::test::ClientAreaOf;
 using kelvra::test::ViewerHarness;
 
 namespace {
@@ -120,7 +122,7 @@ void WindowLayoutTest::windowGeometry() {
     QCOMPARE(window.windowTitle(), Text(viewer.Profile().WindowTitle));
     QVERIFY(window.windowTitle().endsWith(QStringLiteral("   ")));
 
-    QWidget* clientArea = window.ClientArea();
+    QWidget* clientArea = ClientAreaOf(window);
     QCOMPARE(clientArea->size(), client);
     QCOMPARE(clientArea->mapTo(&window, QPoint(0, 0)).y(), window.menuBar()->height());
     // Fixed size, no maximize button.
@@ -280,7 +282,7 @@ void WindowLayoutTest::unseenCells() {
     QFETCH(QString, profile);
     ViewerHarness viewer(ProfileNamed(profile));
     QVERIFY(viewer.Show());
-    QWidget* client = viewer.Window().ClientArea();
+    QWidget* client = ClientAreaOf(viewer.Window());
     auto* tabs = viewer.Find<QTabWidget>(QStringLiteral("SSTab1"));
     const QStringList names{"Sys_ID", "RT_Packet_ID", "DATE"};
     const int optionX[] = {240, 3600, 6960};

@@ -283,8 +283,8 @@ void WindowLoadTest::dumpListSurvivesANewDumpWrittenOverItsFile() {
     ViewerHarness viewer(kelvra::EpsProfile());
     QVERIFY(viewer.Show());
     viewer.Find<QTabWidget>(QStringLiteral("SSTab1"))->setCurrentIndex(1);  // the Dump tab
-    const kelvra::LoadSummary first = viewer.LoadRecords(400, QStringLiteral("pass.sql"));
-    QCOMPARE(first.RowsStored, 400);
+    viewer.LoadRecords(400, QStringLiteral("pass.sql"));
+    QCOMPARE(viewer.Store().RecordCount(), 400);
     const QString lastLine = viewer.Window().DumpLines().LineText(399);
 
     viewer.WriteFile(QStringLiteral("pass.sql"), QByteArray("-- being written\n"));

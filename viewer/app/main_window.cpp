@@ -5,8 +5,6 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
-#include <QDropEvent>
-#include <QFile>
 #include <QLabel>
 #include <QLayout>
 #include <QLineEdit>
@@ -15,18 +13,15 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollBar>
-#include <QTimer>
 #include <stdexcept>
 
 #include "chart/field_chart.h"
 #include "dump_list/dump_list_model.h"
+#include "export/export_commands.h"
 #include "grid/field_grid.h"
 #include "grid/field_grid_layout.h"
-#include "kelvra/csv_export.h"
-#include "kelvra/export_path.h"
 #include "kelvra/field_labels.h"
 #include "kelvra/startup_settings.h"
-#include "kelvra/tlm_report.h"
 #include "load/day_list.h"
 #include "load/window_loader.h"
 #include "look/window_fonts.h"
@@ -34,7 +29,7 @@
 #include "look/window_style.h"
 #include "navigator/record_links.h"
 #include "navigator/record_navigator.h"
-#include "open/dropped_files.h"
+#include "open/file_drop_opener.h"
 #include "open/open_command.h"
 #include "platform/native_path.h"
 #include "platform/viewer_platform.h"
@@ -53,18 +48,6 @@ const FieldGridLayout& LayoutOf(const TelemetryProfile& profile) {
 
 std::string ToLocalPath(const QString& path) {
     return PathToNative(path).toStdString();
-}
-
-// A path in the file system's bytes, as people read it.
-QString PathShown(const std::string& path) {
-    return PathForDisplay(PathFromNative(QByteArray::fromStdString(path)));
-}
-
-// A status text of the core, which starts with the path `path` it wrote (or names none): the
-// path as people read it, then the core's own words.
-QString StatusFromCore(const std::string& text, const std::string& path) {
-    if (path.empty() || !text.starts_with(path)) return PathShown(text);
-    return PathShown(path) + QString::fromStdString(text.substr(path.size()));
 }
 
 // A borderless, read-only text box on the window's background.
@@ -175,10 +158,10 @@ void MainWindow::BuildMenus() {
     exportMenu->setObjectName(QStringLiteral("MnuSettings"));
     QAction* csv = exportMenu->addAction(QStringLiteral("Write CSV File"));
     csv->setObjectName(QStringLiteral("WriteCSVFile"));
-    connect(csv, &QAction::triggered, this, &MainWindow::WriteCsvFile);
+    connect(csv, &QAction::triggered, this, [this] { exports_->WriteCsvFile(); });
     QAction* tlm = exportMenu->addAction(QStringLiteral("Write TLM File"));
     tlm->setObjectName(QStringLiteral("WriteTLMFile"));
-    connect(tlm, &QAction::triggered, this, &MainWindow::WriteTlmFile);
+    connect(tlm, &QAction::triggered, this, [this] { exports_->WriteTlmFile(); });
 
     // Menus drop down as windows of their own, which take no font from the window.
     for (QMenu* menu : {fileMenu, exportMenu}) menu->setFont(menuBar()->font());
@@ -208,6 +191,8 @@ void MainWindow::BuildCommands() {
 
     opener_ = new OpenCommand(profile_, *grid_, store_, platform_, *loader_, *statusLine_,
                               waitingCommands_, this);
+    exports_ = std::make_unique<ExportCommands>(profile_, store_, *grid_, *timestampLabel_,
+                                                *loader_, *statusLine_, decimalSeparator_);
 
     screenshot_ = std::make_unique<ScreenshotCommand>(platform_, *client_, *chart_->BarsCheck(),
                                                       *screenshotButton_, *statusLine_, *loader_,
@@ -217,11 +202,7 @@ void MainWindow::BuildCommands() {
     links_ = new RecordLinks(profile_, store_, *chart_, *navigator_, *dumpList, *dumpLines_,
                              *loader_, *statusLine_, decimalSeparator_, this);
     SetTabOrder();
-
-    // Drops land on the window whatever control lies under the pointer: the text boxes would
-    // otherwise take them for text.
-    setAcceptDrops(true);
-    for (QWidget* child : findChildren<QWidget*>()) child->setAcceptDrops(false);
+    new FileDropOpener(*this, *opener_);
 }
 
 void MainWindow::RunStartup(const QString& programFolder) {
@@ -284,11 +265,8 @@ void MainWindow::DrawFieldChart(int field) {
     if (links_) links_->ChartDrawn(field);
 }
 
-LoadSummary MainWindow::LoadFile(const QString& path) {
-    loader_->SetInputPath(path);
-    const QString shown = PathForDisplay(path);
-    ShowStatus(shown, shown);
-    return loader_->LoadInputPath();
+void MainWindow::LoadFile(const QString& path) {
+    opener_->OpenFiles({path});
 }
 
 void MainWindow::ReloadForDay() {
@@ -309,29 +287,6 @@ void MainWindow::FinishLoad() {
     if (store_.RecordCount() == 0) navigator_->ShowNoRecord();
 }
 
-void MainWindow::WriteCsvFile() {
-    const std::string input = ToLocalPath(InputPath());
-    const std::string path = input.empty() ? std::string() : ExportFilePath(input, ".csv");
-    ShowStatus(
-        StatusFromCore(
-            WriteCsvExport(profile_, store_, store_.RecordCount(), input, decimalSeparator_), path),
-        PathShown(path));
-}
-
-void MainWindow::WriteTlmFile() {
-    const std::string input = ToLocalPath(InputPath());
-    const std::string path = input.empty() ? std::string() : ExportFilePath(input, ".tlm");
-    // The banner names the shown record's time, as its label shows it.
-    ShowStatus(StatusFromCore(WriteTlmReport(profile_, grid_->ValueTexts(),
-                                             timestampLabel_->text().toStdString(), input),
-                              path),
-               PathShown(path));
-}
-
-void MainWindow::ShowStatus(const QString& status, const QString& path) {
-    statusLine_->Show(status, path);
-}
-
 void MainWindow::Exit() {
     // No further file of a running open is loaded, and the About window goes too.
     opener_->Stop();
@@ -343,38 +298,6 @@ void MainWindow::closeEvent(QCloseEvent* event) {
     opener_->Stop();
     screenshot_->EndConverter();
     QMainWindow::closeEvent(event);
-}
-
-bool MainWindow::TakesDrop(const QMimeData* data) const {
-    return !opener_->IsRunning() && !DroppedFilePaths(data).isEmpty();
-}
-
-void MainWindow::dragEnterEvent(QDragEnterEvent* event) {
-    if (TakesDrop(event->mimeData())) {
-        event->acceptProposedAction();
-    } else {
-        event->ignore();
-    }
-}
-
-void MainWindow::dragMoveEvent(QDragMoveEvent* event) {
-    if (TakesDrop(event->mimeData())) {
-        event->acceptProposedAction();
-    } else {
-        event->ignore();
-    }
-}
-
-void MainWindow::dropEvent(QDropEvent* event) {
-    if (!TakesDrop(event->mimeData())) {
-        event->ignore();
-        return;
-    }
-    const QStringList paths = DroppedFilePaths(event->mimeData());
-    event->acceptProposedAction();
-    // The drop finishes first, so that the program the files came from is not kept waiting
-    // while they load.
-    QTimer::singleShot(0, this, [this, paths] { opener_->OpenFiles(paths); });
 }
 
 }  // namespace kelvra

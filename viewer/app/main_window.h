@@ -1,7 +1,8 @@
-// Form1, the viewer's working window: the field grid on its tab control, the timestamp label,
-// the chart frame, the bottom row (screenshot button, status line, day selector, record box,
-// navigator) and the menus. It owns SelectedField and ties the pieces together; the pieces get
-// what they need passed in. Files dropped onto the window open as if chosen in the dialog.
+// Form1, the viewer's working window: the field grid on its tab control SSTab1, the timestamp
+// label Label3, the chart frame Frame1, the bottom row (the screenshot button Command1, the
+// status line Text4, the day selector Combo1, the record box Text2, the navigator HScroll1) and
+// the menus. It owns SelectedField and ties the pieces together; the pieces get what they need
+// passed in.
 #pragma once
 
 #include <QMainWindow>
@@ -10,24 +11,20 @@
 #include <string>
 
 #include "about/about_window_holder.h"
+#include "kelvra/record_store.h"
+#include "kelvra/telemetry_profile.h"
 #include "open/command_blocker.h"
 #include "screenshot/picture_folder.h"
 
-#include "kelvra/record_store.h"
-#include "kelvra/sql_dump_loader.h"
-#include "kelvra/telemetry_profile.h"
-
-class QAction;
 class QComboBox;
 class QLabel;
-class QLineEdit;
-class QMimeData;
 class QPushButton;
 
 namespace kelvra {
 
 class DayList;
 class DumpListModel;
+class ExportCommands;
 class FieldChart;
 class FieldGrid;
 class FieldGridLayout;
@@ -44,46 +41,34 @@ class MainWindow : public QMainWindow {
   public:
     // Builds the window for `profile` and runs the start-up: InitFieldLabels, then the settings
     // file conf.ini of `programFolder`, or the platform's system-wide one when that folder has
-    // none (ImagePath, the screenshot button). `store` (made at full
-    // capacity) and `platform` must outlive the window. `decimalSeparator` is the user's.
+    // none (ImagePath, the screenshot button). `store` (made at full capacity) and `platform`
+    // must outlive the window. `decimalSeparator` is the user's.
     // Throws std::invalid_argument for a profile whose table has no window layout.
     MainWindow(const TelemetryProfile& profile, RecordStore& store, ViewerPlatform& platform,
                const QString& programFolder, const QString& decimalSeparator,
                QWidget* parent = nullptr);
     ~MainWindow() override;
 
-    const TelemetryProfile& Profile() const { return profile_; }
-    QWidget* ClientArea() const { return client_; }
+    // The window's parts, for the program's start and for the benchmarks that drive them.
     FieldGrid& Grid() const { return *grid_; }
     RecordNavigator& Navigator() const { return *navigator_; }
     FieldChart& Chart() const { return *chart_; }
     DumpListModel& DumpLines() const { return *dumpLines_; }
     const DayList& Days() const { return *days_; }
     QComboBox* DaySelector() const { return daySelector_; }
-    StatusLine* Status() const { return statusLine_; }
     OpenCommand& Opener() const { return *opener_; }
-    ScreenshotCommand& Screenshot() const { return *screenshot_; }
-    const WindowLoader& Loader() const { return *loader_; }
-    AboutWindowHolder& About() { return about_; }
     RecordLinks& Links() const { return *links_; }
 
     int SelectedField() const { return selectedField_; }
     // Selects `field`: frame caption (name, and " (unit)" when it has one), highlight, the
     // shown record's values, and the chart. Never marks the field's option button itself.
     void SelectField(int field);
-    // Charts `field` over records 1 .. RecordCount, as bars or a line by Check1.
+    // Charts `field` over records 1 .. RecordCount, as bars or a line by Check1, the bar/line
+    // check box.
     void DrawFieldChart(int field);
 
-    // Loads `path` through the core with the day selector's text as the day filter: InputPath
-    // becomes `path` and the status line shows it; then the window's side of a load (see
-    // WindowLoader): busy pointer, Dump list, day list, and at the end the default field
-    // selected, its option marked and the navigator refreshed, also when the file couldn't be
-    // read. Unlike the open command it leaves the value boxes and RecordCount as they are.
-    LoadSummary LoadFile(const QString& path);
-
-    // The day choice: reloads InputPath with the day selector's text. Waits (does nothing)
-    // while an open command is loading its files.
-    void ReloadForDay();
+    // Opens `path` as a drop of that one file does. The benchmarks load through this.
+    void LoadFile(const QString& path);
 
     // The path loaded last; empty before the first load.
     const QString& InputPath() const;
@@ -91,16 +76,9 @@ class MainWindow : public QMainWindow {
     // user may write there, else the user's picture folder (see ChoosePictureFolder).
     const QString& ImagePath() const { return pictureFolder_.Prefix; }
 
-    // The export menu items: write the file beside InputPath and show the status in Text4.
-    void WriteCsvFile();
-    void WriteTlmFile();
-
   protected:
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
-    void dragEnterEvent(QDragEnterEvent* event) override;
-    void dragMoveEvent(QDragMoveEvent* event) override;
-    void dropEvent(QDropEvent* event) override;
 
   private:
     void BuildBottomRow();
@@ -108,12 +86,13 @@ class MainWindow : public QMainWindow {
     void BuildCommands();
     void RunStartup(const QString& programFolder);
     void SetTabOrder();
+    // The day choice: reloads InputPath with the day selector's text. Waits (does nothing)
+    // while an open command is loading its files.
+    void ReloadForDay();
+    // The window's finishing steps after every load: the default field selected and its option
+    // marked, then RefreshNavigator.
     void FinishLoad();
-    // Shows `status` in Text4; `path`, when given, is the file path within it, which a line too
-    // short for the whole status shortens first.
-    void ShowStatus(const QString& status, const QString& path = QString());
     void Exit();
-    bool TakesDrop(const QMimeData* data) const;
 
     const TelemetryProfile& profile_;
     RecordStore& store_;
@@ -123,18 +102,19 @@ class MainWindow : public QMainWindow {
 
     QWidget* client_ = nullptr;
     FieldGrid* grid_ = nullptr;
-    QLabel* timestampLabel_ = nullptr;
+    QLabel* timestampLabel_ = nullptr;  // Label3, the shown record's timestamp
     FieldChart* chart_ = nullptr;
     RecordNavigator* navigator_ = nullptr;
-    QPushButton* screenshotButton_ = nullptr;
+    QPushButton* screenshotButton_ = nullptr;  // Command1, "S"
     StatusLine* statusLine_ = nullptr;
-    QComboBox* daySelector_ = nullptr;
+    QComboBox* daySelector_ = nullptr;  // Combo1
     DumpListModel* dumpLines_ = nullptr;
     std::unique_ptr<DayList> days_;
     WindowLoader* loader_ = nullptr;
     // The commands that wait while an open command loads its files.
     CommandBlocker waitingCommands_;
     OpenCommand* opener_ = nullptr;
+    std::unique_ptr<ExportCommands> exports_;
     std::unique_ptr<ScreenshotCommand> screenshot_;
     RecordLinks* links_ = nullptr;
     AboutWindowHolder about_;
