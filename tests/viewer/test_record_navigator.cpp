@@ -17,7 +17,7 @@ using kelvra::test::ViewerHarness;
 
 namespace {
 
-// Fails unless every value box of `viewer` and Label3 show `record`.
+// Fails unless every value box of `viewer` and the timestamp label Label3 show `record`.
 void VerifyShowsRecord(ViewerHarness& viewer, int record) {
     for (int field = 0; field < viewer.Profile().FieldCount; ++field) {
         auto* box = viewer.Find<QLineEdit>(QStringLiteral("Text1_%1").arg(field));

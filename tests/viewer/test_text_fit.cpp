@@ -358,8 +358,8 @@ void TextFitTest::statusLineShortensOnlyThePath() {
     QCOMPARE(status->toolTip(), plain);
 }
 
-// A long message with a short path was cut in the middle of a number: "100000 of 40000…"
-// read as a count the file does not hold. A number the cut falls in is now left out whole.
+// A long message with a short path is never cut in the middle of a number: "100000 of 40000…"
+// would read as a count the file does not hold. A number the cut falls in is left out whole.
 void TextFitTest::statusLineCutsNoNumber() {
     ViewerHarness viewer(kelvra::HighFreqProfile());
     QVERIFY(viewer.Show());

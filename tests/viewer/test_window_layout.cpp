@@ -35,7 +35,7 @@ const kelvra::TelemetryProfile& ProfileNamed(const QString& name) {
     return *kelvra::FindProfile(name.toStdString());
 }
 
-// A rectangle given in twips, as the window's design states it.
+// A rectangle given in twips, as the window's layout states it.
 QRect Twips(int x, int y, int width, int height) {
     return {x / 15, y / 15, width / 15, height / 15};
 }
@@ -455,12 +455,13 @@ void WindowLayoutTest::looksOfTheDesign() {
     auto* unit = viewer.Find<QLabel>(QStringLiteral("Label2_3"));
     QCOMPARE(QColor(unit->grab().toImage().pixel(unit->width() - 2, 1)), buttonFace);
 
-    // Check1 covers the chart's corner with the button face.
+    // Check1, the bar/line check box, covers the chart's corner with the button face.
     auto* check = viewer.Find<QCheckBox>(QStringLiteral("Check1"));
     const QImage checkImage = check->grab().toImage();
     QCOMPARE(QColor(checkImage.pixel(checkImage.width() - 1, checkImage.height() - 1)), buttonFace);
 
-    // Frame1's top border runs through the middle of its caption band, caption or not.
+    // The chart frame Frame1's top border runs through the middle of its caption band, caption or
+    // not.
     auto* frame = viewer.Find<QGroupBox>(QStringLiteral("Frame1"));
     const int band = Twips(120, 240, 0, 0).y();
     for (const QString& caption : {QString(), QStringLiteral("panel_temp_Yminus")}) {

@@ -107,7 +107,7 @@ class MainWindow : public QMainWindow {
     RecordNavigator* navigator_ = nullptr;
     QPushButton* screenshotButton_ = nullptr;  // Command1, "S"
     StatusLine* statusLine_ = nullptr;
-    QComboBox* daySelector_ = nullptr;  // Combo1
+    QComboBox* daySelector_ = nullptr;  // Combo1, the day selector
     DumpListModel* dumpLines_ = nullptr;
     std::unique_ptr<DayList> days_;
     WindowLoader* loader_ = nullptr;

@@ -1,6 +1,6 @@
-// The statistics line of the chart frame: a small label at the right end of Frame1's caption
-// band, where it interrupts the frame's border as the caption does at the left end, and never
-// covers the chart below the band. A line too long for the room beside the caption is
+// The statistics line of the chart frame Frame1: a small label at the right end of the frame's
+// caption band, where it interrupts the frame's border as the caption does at the left end, and
+// never covers the chart below the band. A line too long for the room beside the caption is
 // shortened in the middle.
 #pragma once
 

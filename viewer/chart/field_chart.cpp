@@ -25,7 +25,7 @@ namespace {
 
 const QColor kSeriesColour(0, 70, 150);
 const QColor kBarFill(90, 140, 210);
-constexpr int kLineWidth = 3;  // much thicker than the bars' outline, as the design asks
+constexpr int kLineWidth = 3;  // much thicker than the bars' outline
 constexpr double kPlainBarWidth = 0.8;
 constexpr int kHoverReach = 6;  // pixels around a point that still count as "on" it
 constexpr double kValueMargin = 0.05;
@@ -217,7 +217,8 @@ void FieldChart::UpdateBars() {
 
 void FieldChart::UpdateLabelSpacing() {
     const QCPRange range = plot_->xAxis->range();
-    // Over all points this is the design's step; zoomed in, the same rule for the points shown.
+    // Over all points this is LabelStepForPoints of all points; zoomed in, the same rule for the
+    // points shown.
     int step = 0;
     if (labelStep_ > 0) {
         step = std::max(1, LabelStepForPoints(std::llround(range.size())));

@@ -1,7 +1,7 @@
 // The chart frame Frame1 with the chart MSChart1 and the check box Check1 ("B"): one series of
 // the selected field over records 1 .. RecordCount, as bars (checked) or as a thick line.
-// Beyond the design: the wheel zooms the record axis, dragging pans it, a double click shows all
-// points again, and hovering near a point names its record, time and value.
+// The wheel zooms the record axis, dragging pans it, a double click shows all points again, and
+// hovering near a point names its record, time and value.
 #pragma once
 
 #include <QObject>

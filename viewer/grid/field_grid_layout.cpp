@@ -21,7 +21,8 @@ QRect TwipsRect(int x, int y, int width, int height) {
             PixelsFromTwips(height)};
 }
 
-// The parts of the window that differ between the tables, in twips.
+// The parts of the window that differ between the tables, in twips, named after their controls
+// as in WindowGeometry.
 struct TwipsGeometry {
     int ClientWidth, ClientHeight;
     int TabHeight;

@@ -1,5 +1,5 @@
 // Where every control of the main window stands, per telemetry table. Pure data: positions are
-// fixed in twips by the window's design and converted here at 15 twips a pixel (96 dpi).
+// laid out in twips and converted here at 15 twips a pixel (96 dpi).
 #pragma once
 
 #include <QRect>
@@ -28,20 +28,21 @@ struct CellPlace {
 };
 
 // Controls of the main window, in pixels. Rectangles are relative to the client area, except
-// List1's, which is relative to the tab control like the grid cells.
+// those inside the chart frame and the Dump list's, which is relative to the tab control like
+// the grid cells.
 struct WindowGeometry {
     QSize Client;
-    QRect TabControl;
-    QRect Label3;
-    QRect Frame1;
-    QRect Chart;   // inside Frame1
-    QRect Check1;  // inside Frame1
-    QRect Command1;
-    QRect Text4;
-    QRect Combo1;
-    QRect Text2;
-    QRect HScroll1;
-    QRect List1;
+    QRect TabControl;  // SSTab1, the tab control of the field grid and the Dump list
+    QRect Label3;      // the timestamp label
+    QRect Frame1;      // the chart frame
+    QRect Chart;       // MSChart1, the chart, inside Frame1
+    QRect Check1;      // the bar/line check box "B", inside Frame1
+    QRect Command1;    // the screenshot button "S"
+    QRect Text4;       // the status line
+    QRect Combo1;      // the day selector
+    QRect Text2;       // the record box
+    QRect HScroll1;    // the record navigator
+    QRect List1;       // the Dump list, on the page "Dump"
 };
 
 class FieldGridLayout {

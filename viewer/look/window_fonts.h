@@ -6,7 +6,7 @@
 //                        -> Liberation Sans (Regular, Bold), the metric twin of Arial
 //   value boxes and the record box
 //                        -> Liberation Sans Narrow, so that a sign, eight digits and two
-//                           decimals stay near the design's size in a 49-pixel box
+//                           decimals stay near full size in a 49-pixel box
 //   "Consolas" (the Dump list)
 //                        -> Liberation Mono
 //

@@ -1,6 +1,6 @@
 // The record navigator HScroll1 with the record box Text2, and the value panel it drives:
 // RefreshNavigator ties the navigator's range to RecordCount and ShowRecord writes the record
-// under the navigator into the value boxes and its timestamp into Label3.
+// under the navigator into the value boxes and its timestamp into the timestamp label Label3.
 #pragma once
 
 #include <QObject>

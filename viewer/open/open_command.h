@@ -39,7 +39,8 @@ class OpenCommand : public QObject {
     // The same command with `paths` as the dialog's answer (a drop, the command line).
     void OpenFiles(const QStringList& paths);
 
-    // The chosen files (List3), in the order they load: ascending, without regard to case.
+    // The chosen files, List3 (a list the user never sees), in the order they load: ascending,
+    // without regard to case.
     const QStringList& ChosenFiles() const { return chosen_; }
 
     // True while the chosen files load; the window processes its events between two files.

@@ -24,7 +24,7 @@ void TabPage::showEvent(QShowEvent* event) {
 
 void TabPage::ApplyPlacements() {
     // The page's own origin moves with the tab strip's height, which the style decides; the
-    // design's coordinates count from the tab control's corner.
+    // layout's coordinates count from the tab control's corner.
     const QPoint origin =
         tabControl_->isAncestorOf(this) ? mapTo(tabControl_, QPoint(0, 0)) : QPoint(0, 0);
     for (const Placement& placement : placements_) {

@@ -1,5 +1,5 @@
 // A page of the tab control whose controls are placed in the tab control's own coordinates,
-// as the window's design gives them. Should the platform's tab strip be taller than the design's,
+// as the window's layout gives them. Should the platform's tab strip be taller than the layout's,
 // a control that would start under the strip starts right below it instead, shortened by as
 // much, so that the strip never hides part of it. The page fills its background with its
 // palette's window colour, so that it and its controls stand on the window's colour rather than
