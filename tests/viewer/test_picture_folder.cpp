@@ -13,7 +13,6 @@
 #include "fake_viewer_platform.h"
 #include "kelvra/record_store.h"
 #include "screenshot/picture_folder.h"
-#include "screenshot/screenshot_command.h"
 #include "viewer_harness.h"
 #include "window_parts.h"
 

@@ -7,7 +7,6 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include "screenshot/screenshot_command.h"
 #include "viewer_harness.h"
 #include "window_parts.h"
 

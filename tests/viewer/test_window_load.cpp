@@ -72,8 +72,8 @@ class WindowLoadTest : public QObject {
     void dayFromAnEarlierFileGivesNoRecord();
     void typingADayStartsNothing();
     void busyPointerDuringTheLoadOnly();
-    void capacityNoteWhenRowsAreLeftOut();
-    void noCapacityNoteWhenAllRowsFit();
+    void capacityNoteOnlyWhenRowsAreLeftOut_data();
+    void capacityNoteOnlyWhenRowsAreLeftOut();
     void malformedRowIsNotedAndListedAsRead();
     void dumpListSurvivesANewDumpWrittenOverItsFile();
     void loadsOfAFileWrittenAnewMeanwhileNeverMixTwoDumps();
@@ -234,27 +234,26 @@ void WindowLoadTest::busyPointerDuringTheLoadOnly() {
     QCOMPARE(QApplication::overrideCursor(), nullptr);
 }
 
-void WindowLoadTest::capacityNoteWhenRowsAreLeftOut() {
-    ViewerHarness viewer(kelvra::EpsProfile());  // 1000 records fit
+void WindowLoadTest::capacityNoteOnlyWhenRowsAreLeftOut_data() {
+    QTest::addColumn<int>("rowsBeyondCapacity");
+    QTest::addColumn<QString>("statusAfterPath");
+    // EPS: 1000 records fit.
+    QTest::newRow("rows left out") << 3 << ": 1000 of 1003 rows kept; the store holds 1000 records";
+    QTest::newRow("all rows fit") << 0 << "";
+}
+
+void WindowLoadTest::capacityNoteOnlyWhenRowsAreLeftOut() {
+    QFETCH(int, rowsBeyondCapacity);
+    QFETCH(QString, statusAfterPath);
+    ViewerHarness viewer(kelvra::EpsProfile());
     const int capacity = viewer.Store().Capacity();
     DumpBuilder dump(viewer.Profile());
-    dump.AddRecords(capacity + 3);
+    dump.AddRecords(capacity + rowsBeyondCapacity);
     const QString path = viewer.WriteFile(QStringLiteral("big.sql"), dump.Text());
     OpenChoice(viewer, {path});
     QCOMPARE(viewer.Store().RecordCount(), capacity);
-    QCOMPARE(viewer.Window().DumpLines().rowCount(), capacity + 3);
-    QCOMPARE(Status(viewer),
-             path + QStringLiteral(": 1000 of 1003 rows kept; the store holds 1000 records"));
-}
-
-void WindowLoadTest::noCapacityNoteWhenAllRowsFit() {
-    ViewerHarness viewer(kelvra::EpsProfile());
-    DumpBuilder dump(viewer.Profile());
-    dump.AddRecords(viewer.Store().Capacity());
-    const QString path = viewer.WriteFile(QStringLiteral("full.sql"), dump.Text());
-    OpenChoice(viewer, {path});
-    QCOMPARE(viewer.Store().RecordCount(), viewer.Store().Capacity());
-    QCOMPARE(Status(viewer), path);
+    QCOMPARE(viewer.Window().DumpLines().rowCount(), capacity + rowsBeyondCapacity);
+    QCOMPARE(Status(viewer), path + statusAfterPath);
 }
 
 void WindowLoadTest::malformedRowIsNotedAndListedAsRead() {
