@@ -23,7 +23,6 @@ class RecordLabelTicker : public QCPAxisTicker {
     void SetRecords(int count, LabelSource labels);
     // 0 for the library's own spacing.
     void SetFixedStep(int step);
-    int FixedStep() const { return fixedStep_; }
     // The step, in points, that ticks over `range` will have.
     double StepFor(const QCPRange& range);
 

@@ -18,8 +18,6 @@ class FitTextBox : public QLineEdit {
     // `font` is the size a text is drawn in when it fits.
     explicit FitTextBox(const QFont& font, QWidget* parent = nullptr);
 
-    // The font a text is drawn in when it fits.
-    const QFont& FullSizeFont() const { return fullSizeFont_; }
     // True when the text, in the font it is drawn in now, fits the box whole.
     bool ShowsTextWhole() const;
     // What the box shows while it hasn't the focus: the text, or its cut form ending in "…".
