@@ -21,9 +21,9 @@
 #include <string_view>
 
 #include "bench_measures.h"
-#include "dump_list_model.h"
+#include "dump_list/dump_list_model.h"
 #include "kelvra/dump_text.h"
-#include "window_fonts.h"
+#include "look/window_fonts.h"
 
 namespace {
 

@@ -19,14 +19,14 @@
 #include <string>
 #include <vector>
 
+#include "app/main_window.h"
 #include "bench_measures.h"
-#include "dump_list_model.h"
-#include "field_grid.h"
+#include "dump_list/dump_list_model.h"
+#include "grid/field_grid.h"
 #include "kelvra/record_store.h"
 #include "kelvra/sql_dump_loader.h"
 #include "kelvra/telemetry_profile.h"
-#include "main_window.h"
-#include "open_command.h"
+#include "open/open_command.h"
 #include "scripted_dialog_platform.h"
 
 namespace {

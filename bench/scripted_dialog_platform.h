@@ -7,7 +7,7 @@
 #include <QStringList>
 #include <optional>
 
-#include "qt_viewer_platform.h"
+#include "platform/qt_viewer_platform.h"
 
 namespace bench {
 

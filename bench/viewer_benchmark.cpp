@@ -22,15 +22,15 @@
 #include <string>
 #include <vector>
 
+#include "app/main_window.h"
 #include "bench_measures.h"
-#include "chart_cursor.h"
-#include "field_chart.h"
+#include "chart/chart_cursor.h"
+#include "chart/field_chart.h"
 #include "kelvra/record_store.h"
 #include "kelvra/telemetry_profile.h"
-#include "main_window.h"
-#include "qt_viewer_platform.h"
-#include "record_links.h"
-#include "record_navigator.h"
+#include "navigator/record_links.h"
+#include "navigator/record_navigator.h"
+#include "platform/qt_viewer_platform.h"
 
 namespace {
 

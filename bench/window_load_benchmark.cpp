@@ -26,18 +26,18 @@
 #include <thread>
 #include <vector>
 
+#include "app/main_window.h"
 #include "bench_measures.h"
-#include "day_list.h"
-#include "dump_list_model.h"
-#include "field_chart.h"
+#include "chart/field_chart.h"
+#include "dump_list/dump_list_model.h"
 #include "highfreq_dump_generator.h"
 #include "kelvra/dump_text.h"
 #include "kelvra/record_store.h"
 #include "kelvra/sql_dump_loader.h"
 #include "kelvra/telemetry_profile.h"
-#include "main_window.h"
-#include "open_command.h"
-#include "record_navigator.h"
+#include "load/day_list.h"
+#include "navigator/record_navigator.h"
+#include "open/open_command.h"
 #include "scripted_dialog_platform.h"
 
 namespace {

@@ -5,12 +5,12 @@
 #include <QLocale>
 #include <QTimer>
 
-#include "main_window.h"
-#include "native_path.h"
-#include "open_command.h"
-#include "program_identity.h"
-#include "qt_viewer_platform.h"
-#include "record_store_maker.h"
+#include "app/main_window.h"
+#include "app/program_identity.h"
+#include "app/record_store_maker.h"
+#include "open/open_command.h"
+#include "platform/native_path.h"
+#include "platform/qt_viewer_platform.h"
 
 namespace kelvra {
 namespace {

@@ -10,7 +10,7 @@
 #include <chrono>
 #include <functional>
 
-#include "program_run.h"
+#include "platform/program_run.h"
 
 namespace kelvra::test {
 

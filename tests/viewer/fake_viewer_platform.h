@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "fake_program_run.h"
-#include "viewer_platform.h"
+#include "platform/viewer_platform.h"
 
 namespace kelvra::test {
 

@@ -8,8 +8,8 @@
 #include <QTest>
 #include <QTextDocumentFragment>
 
-#include "about_window.h"
-#include "about_window_holder.h"
+#include "about/about_window.h"
+#include "about/about_window_holder.h"
 
 using kelvra::AboutWindow;
 using kelvra::AboutWindowHolder;

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "day_list.h"
+#include "load/day_list.h"
 
 using kelvra::DayList;
 

@@ -5,8 +5,8 @@
 #include <QMap>
 #include <QTest>
 
+#include "app/program_identity.h"
 #include "kelvra/telemetry_profile.h"
-#include "program_identity.h"
 
 namespace {
 

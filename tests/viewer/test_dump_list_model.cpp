@@ -13,9 +13,9 @@
 #include <string_view>
 #include <vector>
 
-#include "dump_list_model.h"
+#include "dump_list/dump_list_model.h"
 #include "kelvra/dump_text.h"
-#include "window_fonts.h"
+#include "look/window_fonts.h"
 
 using kelvra::DumpListModel;
 using kelvra::DumpText;

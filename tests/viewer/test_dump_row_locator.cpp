@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "dump_list_model.h"
-#include "dump_row_locator.h"
+#include "dump_list/dump_list_model.h"
+#include "dump_list/dump_row_locator.h"
 #include "kelvra/dump_text.h"
 #include "kelvra/record_store.h"
 #include "kelvra/telemetry_profile.h"
@@ -110,27 +110,28 @@ class DumpRowLocatorTest : public QObject {
         QVERIFY(locator.Locate(3, "all days").Status.contains("earlier load"));
     }
 
-    void storedRecordNoLongerLoaded() {
+    void storedRowWithoutARecordToShow_data() {
+        QTest::addColumn<bool>("reportFates");
+        QTest::addColumn<int>("recordCount");
+        QTest::addColumn<QString>("status");
         // The open command empties the store before its dialog; a choice too long loads nothing.
+        QTest::newRow("record no longer loaded")
+            << true << 0 << "row 2 was record 2, which is no longer loaded";
+        QTest::newRow("fate not reported")
+            << false << 2 << "row 2: the loader did not say whether it was stored";
+    }
+    void storedRowWithoutARecordToShow() {
+        QFETCH(bool, reportFates);
+        QFETCH(int, recordCount);
+        QFETCH(QString, status);
         const kelvra::TelemetryProfile& profile = kelvra::EpsProfile();
         kelvra::RecordStore store(profile);
         DumpListModel model;
-        Load(model, {{1, RowFate::Stored, 1}, {2, RowFate::Stored, 2}});
-        store.SetRecordCount(0);
+        Load(model, {{1, RowFate::Stored, 1}, {2, RowFate::Stored, 2}}, reportFates);
+        store.SetRecordCount(recordCount);
         const DumpRowTarget target = DumpRowLocator(profile, store, model).Locate(1, "all days");
         QCOMPARE(target.Slot, 0);
-        QCOMPARE(target.Status, QString("row 2 was record 2, which is no longer loaded"));
-    }
-
-    void fateNotReported() {
-        const kelvra::TelemetryProfile& profile = kelvra::EpsProfile();
-        kelvra::RecordStore store(profile);
-        DumpListModel model;
-        Load(model, {{1, RowFate::Stored, 1}}, /*reportFates=*/false);
-        store.SetRecordCount(1);
-        const DumpRowTarget target = DumpRowLocator(profile, store, model).Locate(0, "all days");
-        QCOMPARE(target.Slot, 0);
-        QCOMPARE(target.Status, QString("row 1: the loader did not say whether it was stored"));
+        QCOMPARE(target.Status, status);
     }
 
     void fateOfAnotherRowIsNotTaken() {

@@ -10,12 +10,16 @@
 #include <QTest>
 #include <QUrl>
 
-#include "field_chart.h"
-#include "field_grid.h"
-#include "open_command.h"
+#include "chart/field_chart.h"
+#include "grid/field_grid.h"
+#include "open/open_command.h"
 #include "viewer_harness.h"
+#include "window_parts.h"
 
+using kelvra::test::ClientAreaOf;
 using kelvra::test::DumpBuilder;
+using kelvra::test::OpenFile;
+using kelvra::test::TriggerMenuItem;
 using kelvra::test::ViewerHarness;
 
 namespace {
@@ -41,7 +45,7 @@ QByteArray DumpOnDay(const kelvra::TelemetryProfile& profile, const QString& day
 bool Drop(ViewerHarness& viewer, const QString& path) {
     QMimeData data;
     data.setUrls({QUrl::fromLocalFile(path)});
-    const QPoint at = viewer.Window().ClientArea()->geometry().center();
+    const QPoint at = ClientAreaOf(viewer.Window())->geometry().center();
     QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
     QCoreApplication::sendEvent(&viewer.Window(), &enter);
     QDropEvent drop(QPointF(at), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
@@ -148,8 +152,8 @@ void EmptyLoadTest::showsNothingOfTheEarlierFile() {
 void EmptyLoadTest::selectingAFieldAfterwardsShowsNothingEither() {
     ViewerHarness viewer(kelvra::EpsProfile());
     viewer.LoadRecords(20);
-    viewer.Window().LoadFile(
-        viewer.WriteFile(QStringLiteral("none.sql"), DumpBuilder(viewer.Profile()).Text()));
+    OpenFile(viewer.Window(),
+             viewer.WriteFile(QStringLiteral("none.sql"), DumpBuilder(viewer.Profile()).Text()));
 
     viewer.Window().SelectField(8);
     QCOMPARE(Text(viewer, QStringLiteral("Text1_8")), QString());
@@ -184,16 +188,16 @@ void EmptyLoadTest::exportsOfAnEmptyView() {
     viewer.LoadRecords(5, QStringLiteral("good.sql"));
     const QString adcs = viewer.WriteFile(QStringLiteral("other.sql"),
                                           DumpOnDay(kelvra::AdcsProfile(), "2017-08-30", 2));
-    viewer.Window().LoadFile(adcs);
+    OpenFile(viewer.Window(), adcs);
 
-    viewer.Window().WriteCsvFile();
+    QVERIFY(TriggerMenuItem(viewer.Window(), QStringLiteral("WriteCSVFile")));
     QFile csv(viewer.DataFolder() + QStringLiteral("/other.csv"));
     QVERIFY(csv.open(QIODevice::ReadOnly));
     const QList<QByteArray> lines = csv.readAll().split('\n');
     QCOMPARE(lines.size(), 2);  // the header and the end of its line
     QVERIFY(lines[0].startsWith("Sys_ID;"));
 
-    viewer.Window().WriteTlmFile();
+    QVERIFY(TriggerMenuItem(viewer.Window(), QStringLiteral("WriteTLMFile")));
     QFile tlm(viewer.DataFolder() + QStringLiteral("/other.tlm"));
     QVERIFY(tlm.open(QIODevice::ReadOnly));
     const QByteArray report = tlm.readAll();

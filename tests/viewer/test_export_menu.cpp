@@ -1,5 +1,5 @@
 // The export menu items: the CSV file of all shown records and the TLM report of the shown
-// record, written beside the input file, with their status in Text4.
+// record, written beside the input file, with their status in the status line Text4.
 #include <QAction>
 #include <QDir>
 #include <QFile>
@@ -9,8 +9,10 @@
 #include <QTest>
 
 #include "viewer_harness.h"
+#include "window_parts.h"
 
 using kelvra::test::DumpBuilder;
+using kelvra::test::OpenFile;
 using kelvra::test::ViewerHarness;
 
 namespace {
@@ -77,8 +79,7 @@ void ExportMenuTest::csvOfAllShownRecords() {
     QVERIFY(lines[0].startsWith("Sys_ID;RT_Packet_ID;DATE;user;OBC;vboost_PV1;"));
     QCOMPARE(lines[0].count(';'), 36);
     QCOMPARE(lines[2].count(';'), 36);
-    // Record 2: its date and time as the dump wrote them (the column held 0 before a fault was
-    // mended), and its "OBC" value 2.
+    // Record 2: its date and time as the dump wrote them, and its "OBC" value 2.
     QVERIFY(lines[2].startsWith("2000.25;2001.25;" + DumpBuilder::FixtureDateTime(2).toLatin1() +
                                 ";2003.25;2;2005.25;"));
 }
@@ -168,7 +169,7 @@ void ExportMenuTest::unwritableTarget() {
 
     // An input in a folder that doesn't exist: the load finds nothing, the export can't write.
     const QString missing = viewer.DataFolder() + QStringLiteral("/no such folder/eps.sql");
-    viewer.Window().LoadFile(missing);
+    OpenFile(viewer.Window(), missing);
     Trigger(viewer, action);
     QVERIFY2(Status(viewer).startsWith(viewer.DataFolder() + QStringLiteral("/no such folder/eps")),
              qPrintable(Status(viewer)));

@@ -9,16 +9,18 @@
 #include <limits>
 #include <random>
 
-#include "bar_decimation.h"
-#include "chart_statistics_label.h"
-#include "field_chart.h"
-#include "field_statistics.h"
-#include "non_finite_marks.h"
-#include "record_label_ticker.h"
-#include "record_links.h"
+#include "chart/bar_decimation.h"
+#include "chart/chart_statistics_label.h"
+#include "chart/field_chart.h"
+#include "chart/field_statistics.h"
+#include "chart/non_finite_marks.h"
+#include "chart/record_label_ticker.h"
+#include "navigator/record_links.h"
 #include "viewer_harness.h"
+#include "window_parts.h"
 
 using kelvra::test::DumpBuilder;
+using kelvra::test::OpenFile;
 using kelvra::test::ViewerHarness;
 
 namespace {
@@ -79,8 +81,8 @@ class FieldChartTest : public QObject {
     void labelStepForPoints();
     void labelSpacing_data();
     void labelSpacing();
-    void barsHoldEveryPoint();
-    void lineHoldsEveryPoint();
+    void seriesHoldsEveryPoint_data();
+    void seriesHoldsEveryPoint();
     void checkBoxSwitchesBarsAndLine();
     void checkBoxBeforeAnyLoadDrawsEmptyChart();
     void loadWithoutRecordsGivesEmptyChart();
@@ -164,40 +166,47 @@ void FieldChartTest::labelSpacing() {
     }
 }
 
-void FieldChartTest::barsHoldEveryPoint() {
-    ViewerHarness viewer(kelvra::EpsProfile());
-    QVERIFY(viewer.Show());
-    viewer.LoadRecords(30);
-    viewer.Window().SelectField(8);
-    QCPBars* bars = Bars(viewer);
-    QVERIFY(bars && bars->visible());
-    QVERIFY(!Line(viewer)->visible());
-    QCOMPARE(bars->data()->size(), 30);
-    for (int r = 1; r <= 30; ++r) {
-        const QCPBarsData& point = *(bars->data()->constBegin() + (r - 1));
-        QCOMPARE(point.key, double(r));
-        QCOMPARE(point.value, DumpBuilder::FixtureValue(viewer.Profile(), r, 8));
-    }
-    QCOMPARE(bars->pen().width(), 1);
+void FieldChartTest::seriesHoldsEveryPoint_data() {
+    QTest::addColumn<QString>("table");
+    QTest::addColumn<bool>("bars");
+    QTest::addColumn<int>("records");
+    QTest::addColumn<int>("field");
+    QTest::newRow("bars, a field selected") << "EPS" << true << 30 << 8;
+    QTest::newRow("line, the default field") << "ADCS" << false << 300 << 12;
 }
 
-void FieldChartTest::lineHoldsEveryPoint() {
-    ViewerHarness viewer(kelvra::AdcsProfile());
+void FieldChartTest::seriesHoldsEveryPoint() {
+    QFETCH(QString, table);
+    QFETCH(bool, bars);
+    QFETCH(int, records);
+    QFETCH(int, field);
+    ViewerHarness viewer(table == "EPS" ? kelvra::EpsProfile() : kelvra::AdcsProfile());
     QVERIFY(viewer.Show());
-    viewer.Find<QCheckBox>(QStringLiteral("Check1"))->setChecked(false);
-    viewer.LoadRecords(300);
-    QCPGraph* line = Line(viewer);
-    QVERIFY(line->visible());
-    QVERIFY(!Bars(viewer)->visible());
-    QCOMPARE(line->data()->size(), 300);
-    for (int r = 1; r <= 300; r += 37) {
-        const QCPGraphData& point = *(line->data()->constBegin() + (r - 1));
-        QCOMPARE(point.key, double(r));
-        QCOMPARE(point.value, DumpBuilder::FixtureValue(viewer.Profile(), r, 12));
+    viewer.Find<QCheckBox>(QStringLiteral("Check1"))->setChecked(bars);
+    viewer.LoadRecords(records);
+    if (field != viewer.Profile().DefaultField) viewer.Window().SelectField(field);
+
+    QVector<QPointF> points;
+    if (bars) {
+        QVERIFY(Bars(viewer)->visible());
+        QVERIFY(!Line(viewer)->visible());
+        for (const QCPBarsData& bar : *Bars(viewer)->data()) points << QPointF(bar.key, bar.value);
+        QCOMPARE(Bars(viewer)->pen().width(), 1);
+    } else {
+        QVERIFY(Line(viewer)->visible());
+        QVERIFY(!Bars(viewer)->visible());
+        for (const QCPGraphData& point : *Line(viewer)->data()) {
+            points << QPointF(point.key, point.value);
+        }
+        // Much thicker than the bars' outline, and drawn fast all the same.
+        QVERIFY(Line(viewer)->pen().widthF() >= 3);
+        QVERIFY(viewer.Window().Chart().Plot()->plottingHints().testFlag(QCP::phFastPolylines));
     }
-    // Much thicker than the bars' outline, and drawn fast all the same.
-    QVERIFY(line->pen().widthF() >= 3);
-    QVERIFY(viewer.Window().Chart().Plot()->plottingHints().testFlag(QCP::phFastPolylines));
+    QCOMPARE(points.size(), records);
+    for (int r = 1; r <= records; ++r) {
+        QCOMPARE(points[r - 1].x(), double(r));
+        QCOMPARE(points[r - 1].y(), DumpBuilder::FixtureValue(viewer.Profile(), r, field));
+    }
 }
 
 void FieldChartTest::checkBoxSwitchesBarsAndLine() {
@@ -236,8 +245,8 @@ void FieldChartTest::loadWithoutRecordsGivesEmptyChart() {
     QVERIFY(viewer.Show());
     viewer.LoadRecords(60);
     QCOMPARE(viewer.Window().Chart().PointCount(), 60);
-    viewer.Window().LoadFile(
-        viewer.WriteFile(QStringLiteral("nothing.sql"), DumpBuilder(viewer.Profile()).Text()));
+    OpenFile(viewer.Window(),
+             viewer.WriteFile(QStringLiteral("nothing.sql"), DumpBuilder(viewer.Profile()).Text()));
     QCOMPARE(viewer.Window().Chart().PointCount(), 0);
     QCOMPARE(Bars(viewer)->data()->size(), 0);
     QCOMPARE(viewer.Window().Chart().LabelStep(), 0);
@@ -250,7 +259,7 @@ void FieldChartTest::shortTimestampGivesShortLabel() {
     const QByteArray dump =
         "INSERT INTO `EPS` VALUES (1,2,'2017-08-30 13:0',1,1),(2,2,'2017-08-30',1,1),"
         "(3,2,'2017-08-30 14:15:16',1,1);\n";
-    viewer.Window().LoadFile(viewer.WriteFile(QStringLiteral("short.sql"), dump));
+    OpenFile(viewer.Window(), viewer.WriteFile(QStringLiteral("short.sql"), dump));
     QCOMPARE(viewer.Window().Chart().PointCount(), 3);
     const QVector<double> ticks = viewer.Window().Chart().Plot()->xAxis->tickVector();
     const QVector<QString> labels = viewer.Window().Chart().Plot()->xAxis->tickVectorLabels();

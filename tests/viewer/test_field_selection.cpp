@@ -7,8 +7,8 @@
 #include <QTabWidget>
 #include <QTest>
 
-#include "field_chart.h"
-#include "field_grid.h"
+#include "chart/field_chart.h"
+#include "grid/field_grid.h"
 #include "viewer_harness.h"
 
 using kelvra::FieldGrid;

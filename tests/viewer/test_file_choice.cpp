@@ -2,7 +2,7 @@
 // (against its 2048 characters) and the order in which chosen files load.
 #include <QTest>
 
-#include "file_choice.h"
+#include "open/file_choice.h"
 
 class FileChoiceTest : public QObject {
     Q_OBJECT

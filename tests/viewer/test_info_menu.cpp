@@ -7,9 +7,9 @@
 #include <QTest>
 #include <QTimer>
 
-#include "about_window.h"
+#include "about/about_window.h"
+#include "look/viewer_resources.h"
 #include "viewer_harness.h"
-#include "viewer_resources.h"
 
 using kelvra::test::ViewerHarness;
 
@@ -21,6 +21,15 @@ QList<QWidget*> OpenInfoWindows() {
         if (widget->objectName() == QStringLiteral("Info") && widget->isVisible()) open << widget;
     }
     return open;
+}
+
+// Info on the menu bar of `viewer`'s window; the About window it shows, or nullptr.
+kelvra::AboutWindow* ShowAboutWindow(ViewerHarness& viewer) {
+    auto* info = viewer.Find<QAction>(QStringLiteral("MnuInfo"));
+    if (info == nullptr) return nullptr;
+    info->trigger();
+    const QList<QWidget*> open = OpenInfoWindows();
+    return open.size() == 1 ? qobject_cast<kelvra::AboutWindow*>(open.front()) : nullptr;
 }
 
 QImage IconImage(const QIcon& icon) {
@@ -48,7 +57,6 @@ void InfoMenuTest::infoShowsOneAboutWindow() {
     info->trigger();
     QTRY_COMPARE(OpenInfoWindows().size(), 1);
     QWidget* about = OpenInfoWindows().front();
-    QCOMPARE(about, viewer.Window().About().Window());
     QCOMPARE(about->findChild<QLabel*>(QStringLiteral("VersionLine"))->text(),
              QStringLiteral("Version 0.4    (30 August 2017)"));
     QVERIFY(about->parentWidget() == nullptr);
@@ -67,7 +75,8 @@ void InfoMenuTest::infoShowsOneAboutWindow() {
 
 void InfoMenuTest::bothWindowsBearTheProgramIcon() {
     ViewerHarness viewer(kelvra::EpsProfile());
-    kelvra::AboutWindow* about = viewer.Window().About().Show();
+    kelvra::AboutWindow* about = ShowAboutWindow(viewer);
+    QVERIFY(about);
     const QImage program = IconImage(QIcon(QLatin1String(kelvra::kProgramIconResource)));
     QVERIFY(!program.isNull());
     QCOMPARE(IconImage(viewer.Window().windowIcon()), program);
@@ -77,8 +86,9 @@ void InfoMenuTest::bothWindowsBearTheProgramIcon() {
 void InfoMenuTest::mainWindowStaysUsable() {
     ViewerHarness viewer(kelvra::EpsProfile());
     QVERIFY(viewer.Show());
-    viewer.Find<QAction>(QStringLiteral("MnuInfo"))->trigger();
-    QVERIFY(!viewer.Window().About().Window()->isModal());
+    kelvra::AboutWindow* about = ShowAboutWindow(viewer);
+    QVERIFY(about);
+    QVERIFY(!about->isModal());
     QCOMPARE(QApplication::activeModalWidget(), nullptr);
     viewer.LoadRecords(4);
     QCOMPARE(viewer.Store().RecordCount(), 4);
@@ -87,8 +97,7 @@ void InfoMenuTest::mainWindowStaysUsable() {
 void InfoMenuTest::exitClosesBothWindows() {
     ViewerHarness viewer(kelvra::EpsProfile());
     QVERIFY(viewer.Show());
-    viewer.Find<QAction>(QStringLiteral("MnuInfo"))->trigger();
-    QPointer<kelvra::AboutWindow> about = viewer.Window().About().Window();
+    QPointer<kelvra::AboutWindow> about = ShowAboutWindow(viewer);
     QVERIFY(about && about->isVisible());
 
     QTimer::singleShot(0, viewer.Find<QAction>(QStringLiteral("MenuFileExit")), &QAction::trigger);
@@ -110,8 +119,7 @@ void InfoMenuTest::exitClosesBothWindows() {
 void InfoMenuTest::escapeClosesTheAboutWindowOnly() {
     ViewerHarness viewer(kelvra::EpsProfile());
     QVERIFY(viewer.Show());
-    viewer.Find<QAction>(QStringLiteral("MnuInfo"))->trigger();
-    QPointer<kelvra::AboutWindow> about = viewer.Window().About().Window();
+    QPointer<kelvra::AboutWindow> about = ShowAboutWindow(viewer);
     QVERIFY(about);
     QVERIFY(QTest::qWaitForWindowActive(about));
     QTest::keyClick(about, Qt::Key_Escape);

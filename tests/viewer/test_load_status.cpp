@@ -2,7 +2,7 @@
 // left out, all of this load and nothing earlier.
 #include <QTest>
 
-#include "load_status.h"
+#include "load/load_status.h"
 
 using kelvra::LoadSummary;
 

@@ -11,16 +11,19 @@
 #include <QTest>
 #include <QUrl>
 
-#include "dropped_files.h"
-#include "native_path.h"
-#include "open_command.h"
-#include "status_line.h"
+#include "open/dropped_files.h"
+#include "open/open_command.h"
+#include "platform/native_path.h"
 #include "viewer_harness.h"
+#include "widgets/status_line.h"
+#include "window_parts.h"
 
 using kelvra::PathForDisplay;
 using kelvra::PathFromNative;
 using kelvra::PathToNative;
 using kelvra::test::DumpBuilder;
+using kelvra::test::StatusLineOf;
+using kelvra::test::TriggerMenuItem;
 using kelvra::test::ViewerHarness;
 
 namespace {
@@ -91,7 +94,7 @@ class NativePathTest : public QObject {
         QCOMPARE(viewer.Find<QLineEdit>(QStringLiteral("Text4"))->text(),
                  QFile::decodeName(native));
 
-        viewer.Window().WriteCsvFile();
+        QVERIFY(TriggerMenuItem(viewer.Window(), QStringLiteral("WriteCSVFile")));
         QVERIFY(::access((PathToNative(viewer.DataFolder()) + "/d\xe9mo.csv").constData(), F_OK) ==
                 0);
     }
@@ -163,11 +166,11 @@ class NativePathTest : public QObject {
         viewer.Window().Opener().OpenFiles({PathFromNative(native)});
         QCOMPARE(viewer.Store().RecordCount(), 5);
 
-        kelvra::StatusLine* status = viewer.Window().Status();
+        kelvra::StatusLine* status = StatusLineOf(viewer.Window());
         const QString quotedFolder = QLatin1Char('\'') + viewer.DataFolder();
         QCOMPARE(status->text(), quotedFolder + QStringLiteral("/pass'$'\\n''nine.sql'"));
 
-        viewer.Window().WriteCsvFile();
+        QVERIFY(TriggerMenuItem(viewer.Window(), QStringLiteral("WriteCSVFile")));
         const QString written = QStringLiteral("/pass'$'\\n''nine.csv' has been written");
         QCOMPARE(status->text(), quotedFolder + written);
         QVERIFY(::access((folder + "/pass\nnine.csv").constData(), F_OK) == 0);

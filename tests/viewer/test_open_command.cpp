@@ -13,14 +13,16 @@
 #include <QTimer>
 #include <QUrl>
 
-#include "dump_list_model.h"
-#include "field_chart.h"
-#include "field_grid.h"
-#include "file_choice.h"
-#include "open_command.h"
-#include "status_line.h"
+#include "chart/field_chart.h"
+#include "dump_list/dump_list_model.h"
+#include "grid/field_grid.h"
+#include "open/file_choice.h"
+#include "open/open_command.h"
 #include "viewer_harness.h"
+#include "widgets/status_line.h"
+#include "window_parts.h"
 
+using kelvra::test::ClientAreaOf;
 using kelvra::test::DumpBuilder;
 using kelvra::test::FakeViewerPlatform;
 using kelvra::test::ViewerHarness;
@@ -80,7 +82,7 @@ QList<QUrl> LocalUrls(const QStringList& paths) {
 // drop. Returns whether the window took it.
 bool DropOnto(ViewerHarness& viewer, const QMimeData& data) {
     QWidget* target = &viewer.Window();
-    const QPoint at = viewer.Window().ClientArea()->geometry().center();
+    const QPoint at = ClientAreaOf(viewer.Window())->geometry().center();
     QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(target, &enter);
     if (!enter.isAccepted()) return false;
@@ -317,7 +319,7 @@ void OpenCommandTest::commandsWaitWhileFilesLoad() {
         // What the user might still reach meanwhile starts nothing.
         open->trigger();
         window.Opener().Run();
-        window.ReloadForDay();
+        emit days->activated(days->currentIndex());
     });
     open->trigger();
 

@@ -3,7 +3,7 @@
 #include <QTest>
 #include <algorithm>
 
-#include "palette_picture.h"
+#include "screenshot/palette_picture.h"
 
 using kelvra::PalettePicture;
 

@@ -9,17 +9,19 @@
 #include <QTest>
 #include <optional>
 
+#include "app/main_window.h"
 #include "fake_viewer_platform.h"
 #include "kelvra/record_store.h"
-#include "main_window.h"
-#include "picture_folder.h"
-#include "screenshot_command.h"
+#include "screenshot/picture_folder.h"
 #include "viewer_harness.h"
+#include "window_parts.h"
 
 using kelvra::ChoosePictureFolder;
 using kelvra::StartupSettings;
 using kelvra::test::DumpBuilder;
 using kelvra::test::FakeViewerPlatform;
+using kelvra::test::OpenFile;
+using kelvra::test::TakeScreenshot;
 
 Q_DECLARE_METATYPE(std::optional<QString>)
 
@@ -100,8 +102,8 @@ void PictureFolderTest::installedViewerSavesIntoNewUserPictureFolder() {
     QVERIFY(QTest::qWaitForWindowExposed(&window));
     const QString input = home.filePath(QStringLiteral("eps.sql"));
     QVERIFY(DumpBuilder(profile).AddRecords(4).WriteTo(input));
-    window.LoadFile(input);
-    window.Screenshot().Run();
+    OpenFile(window, input);
+    TakeScreenshot(window);
 
     QCOMPARE(window.findChild<QLineEdit*>(QStringLiteral("Text4"))->text(),
              pictures + QStringLiteral("/eps.png converted and saved"));

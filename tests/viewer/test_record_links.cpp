@@ -1,37 +1,31 @@
-// Chart, navigator and grid linked: the chart's cursor follows the navigator, a click on a point
-// or bar shows its record, the statistics line of the chart frame, and the keyboard's way
-// through the window.
+// Chart, navigator and Dump list linked: the chart's cursor follows the navigator, a click on a
+// point or bar or a double click on a Dump line shows its record, and the statistics line of
+// the chart frame sums up the charted field.
 #include <qcustomplot.h>
-#include <QApplication>
 #include <QCheckBox>
-#include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
-#include <QPushButton>
-#include <QRadioButton>
 #include <QScrollBar>
-#include <QTabBar>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
-#include <algorithm>
 #include <cmath>
-#include <tuple>
 
-#include "chart_cursor.h"
-#include "chart_statistics_label.h"
-#include "field_chart.h"
-#include "field_grid.h"
-#include "field_grid_layout.h"
-#include "record_links.h"
-#include "record_navigator.h"
-#include "screenshot_command.h"
+#include "chart/chart_cursor.h"
+#include "chart/chart_statistics_label.h"
+#include "chart/field_chart.h"
+#include "grid/field_grid.h"
+#include "navigator/record_links.h"
 #include "viewer_harness.h"
+#include "window_parts.h"
 
+using kelvra::test::ClientAreaOf;
 using kelvra::test::DumpBuilder;
+using kelvra::test::OpenFile;
+using kelvra::test::TakeScreenshot;
 using kelvra::test::ViewerHarness;
 
 namespace {
@@ -138,12 +132,6 @@ class RecordLinksTest : public QObject {
     void statisticsOfTheSelectedField();
     void statisticsFollowSelectionAndLoad();
     void statisticsLeaveThePlotUncovered();
-    void tabFollowsTheEye_data();
-    void tabFollowsTheEye();
-    void arrowsStepThroughTheShownPage();
-    void tabFromAClickedBoxGoesOnFromItsCell();
-    void valueBoxesStaySelectable();
-    void focusedNavigatorShowsAMark();
     void screenshotShowsCursorAndStatistics();
 };
 
@@ -171,8 +159,8 @@ void RecordLinksTest::cursorFollowsNavigatorAndLoads() {
     QCOMPARE(Cursor(viewer).Record(), 25);
 
     // A load without records leaves nothing to mark.
-    viewer.Window().LoadFile(
-        viewer.WriteFile(QStringLiteral("nothing.sql"), DumpBuilder(viewer.Profile()).Text()));
+    OpenFile(viewer.Window(),
+             viewer.WriteFile(QStringLiteral("nothing.sql"), DumpBuilder(viewer.Profile()).Text()));
     QVERIFY(!Cursor(viewer).IsShown());
     QCOMPARE(Cursor(viewer).Record(), 0);
 }
@@ -255,9 +243,9 @@ void RecordLinksTest::doubleClickOnDumpLineShowsItsRecord() {
     ViewerHarness viewer(kelvra::EpsProfile());
     QVERIFY(viewer.Show());
     // Rows 2 (OBC 5) and 3 (malformed) are not stored: row 4 is record 2.
-    viewer.Window().LoadFile(viewer.WriteFile(
-        QStringLiteral("rows.sql"),
-        EpsStatement({EpsRow(1, 1), EpsRow(2, 5), EpsRow(3, 1, true), EpsRow(4, 2)})));
+    OpenFile(viewer.Window(), viewer.WriteFile(QStringLiteral("rows.sql"),
+                                               EpsStatement({EpsRow(1, 1), EpsRow(2, 5),
+                                                             EpsRow(3, 1, true), EpsRow(4, 2)})));
     QCOMPARE(viewer.Store().RecordCount(), 2);
     Navigator(viewer)->setValue(1);
 
@@ -279,7 +267,7 @@ void RecordLinksTest::doubleClickOnDumpLineSaysWhyNotStored() {
         viewer.WriteFile(QStringLiteral("mixed.sql"),
                          EpsStatement({EpsRow(1, 1), EpsRow(2, 5), EpsRow(3, 1, true),
                                        EpsRow(4, 2, false, QStringLiteral("2017-08-31"))}));
-    viewer.Window().LoadFile(mixed);
+    OpenFile(viewer.Window(), mixed);
     Navigator(viewer)->setValue(2);
     QCOMPARE(DoubleClickDumpLine(viewer, 1),
              QStringLiteral("row 2 was left out: its OBC value is above 2"));
@@ -289,7 +277,7 @@ void RecordLinksTest::doubleClickOnDumpLineSaysWhyNotStored() {
 
     // Lines 4-7: the same file loaded for one day.
     viewer.Window().DaySelector()->setEditText(QStringLiteral("2017-08-31"));
-    viewer.Window().LoadFile(mixed);
+    OpenFile(viewer.Window(), mixed);
     QCOMPARE(viewer.Store().RecordCount(), 1);
     QCOMPARE(DoubleClickDumpLine(viewer, 4),
              QStringLiteral("row 1 belongs to another day than 2017-08-31"));
@@ -326,8 +314,9 @@ void RecordLinksTest::statisticsOfTheSelectedField() {
     QFETCH(QString, text);
     ViewerHarness viewer(kelvra::EpsProfile(), separator);
     QVERIFY(viewer.Show());
-    viewer.Window().LoadFile(viewer.WriteFile(
-        QStringLiteral("stats.sql"), EpsDump({5, -3.5, 7.25, -3.5, 7.25}, {4, 9, 1, 9, 2})));
+    OpenFile(viewer.Window(),
+             viewer.WriteFile(QStringLiteral("stats.sql"),
+                              EpsDump({5, -3.5, 7.25, -3.5, 7.25}, {4, 9, 1, 9, 2})));
     viewer.Window().SelectField(field);
     auto* label = viewer.Find<QLabel>(QStringLiteral("ChartStatistics"));
     QVERIFY(label);
@@ -348,8 +337,8 @@ void RecordLinksTest::statisticsFollowSelectionAndLoad() {
     viewer.Window().SelectField(9);
     QCOMPARE(label->text(), QStringLiteral("min 1009.25 (#1)   max 10009.25 (#10)   mean 5509.25"));
 
-    viewer.Window().LoadFile(
-        viewer.WriteFile(QStringLiteral("nothing.sql"), DumpBuilder(viewer.Profile()).Text()));
+    OpenFile(viewer.Window(),
+             viewer.WriteFile(QStringLiteral("nothing.sql"), DumpBuilder(viewer.Profile()).Text()));
     QVERIFY(!label->isVisible());
     QVERIFY(viewer.Window().Links().Statistics().Text().isEmpty());
 }
@@ -384,158 +373,6 @@ void RecordLinksTest::statisticsLeaveThePlotUncovered() {
     QVERIFY(label->text().size() < viewer.Window().Links().Statistics().Text().size());
 }
 
-void RecordLinksTest::tabFollowsTheEye_data() {
-    QTest::addColumn<QString>("table");
-    QTest::addColumn<int>("page");
-    QTest::addColumn<bool>("loaded");
-    // EPS by rows: 3 4 5 / 6 7 8 / 9 10 11 / 12 13 14 / 27 28 29 / 26 25 24 / ...
-    QTest::newRow("EPS before a load") << "EPS" << 0 << false;
-    QTest::newRow("EPS, default field chosen") << "EPS" << 0 << true;
-    // The chosen default field lies on the first page; the second page's options count.
-    QTest::newRow("HighFreq, second page") << "HighFreq" << 1 << true;
-}
-
-void RecordLinksTest::tabFollowsTheEye() {
-    QFETCH(QString, table);
-    QFETCH(int, page);
-    QFETCH(bool, loaded);
-    const kelvra::TelemetryProfile& profile =
-        table == "EPS" ? kelvra::EpsProfile() : kelvra::HighFreqProfile();
-    ViewerHarness viewer(profile);
-    QVERIFY(viewer.Show());
-    viewer.Window().activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(&viewer.Window()));
-    if (loaded) viewer.LoadRecords(3);
-    auto* tabs = viewer.Find<QTabWidget>(QStringLiteral("SSTab1"));
-    tabs->setCurrentIndex(page);
-
-    // The expected order: the tab strip, the shown page's options by rows, "B", then the
-    // bottom row from left to right, and round again.
-    const kelvra::FieldGridLayout& layout = *kelvra::FieldGridLayout::Find(profile.TableName);
-    QList<std::tuple<int, int, int>> cells;
-    for (int field : layout.FieldsWithCells()) {
-        const kelvra::CellPlace place = *layout.Place(field);
-        if (place.Page == page) cells << std::make_tuple(place.Row, place.Column, field);
-    }
-    std::sort(cells.begin(), cells.end());
-    QStringList expected{"tab strip"};
-    for (const auto& cell : cells) expected << QStringLiteral("Option1_%1").arg(std::get<2>(cell));
-    expected << "Check1"
-             << "Command1"
-             << "Text4"
-             << "Combo1"
-             << "HScroll1"
-             << "tab strip";
-
-    auto name = [tabs](QWidget* focus) {
-        if (focus == nullptr) return QStringLiteral("nothing");
-        if (focus == tabs->tabBar()) return QStringLiteral("tab strip");
-        if (qobject_cast<QComboBox*>(focus->parentWidget())) {
-            return focus->parentWidget()->objectName();  // the selector's text field
-        }
-        return focus->objectName();
-    };
-    tabs->tabBar()->setFocus(Qt::TabFocusReason);
-    QStringList walked;
-    walked << name(QApplication::focusWidget());
-    for (int press = 1; press < expected.size(); ++press) {
-        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
-        walked << name(QApplication::focusWidget());
-    }
-    QCOMPARE(walked, expected);
-
-    // Shift+Tab walks the same way back.
-    QStringList back;
-    back << name(QApplication::focusWidget());
-    for (int press = 1; press < expected.size(); ++press) {
-        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
-        back << name(QApplication::focusWidget());
-    }
-    std::reverse(expected.begin(), expected.end());
-    QCOMPARE(back, expected);
-}
-
-void RecordLinksTest::arrowsStepThroughTheShownPage() {
-    ViewerHarness viewer(kelvra::HighFreqProfile());
-    QVERIFY(viewer.Show());
-    viewer.Window().activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(&viewer.Window()));
-    viewer.LoadRecords(3);
-    // Page 1 starts 0 1 2 / 3 4 5 and ends 47 46 45; page 2 starts 72 73 74.
-    auto focusName = [] { return QApplication::focusWidget()->objectName(); };
-    viewer.Find<QRadioButton>(QStringLiteral("Option1_1"))->setFocus(Qt::TabFocusReason);
-    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Right);
-    QCOMPARE(focusName(), QStringLiteral("Option1_2"));
-    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
-    QCOMPARE(focusName(), QStringLiteral("Option1_3"));
-    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Up);
-    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Left);
-    QCOMPARE(focusName(), QStringLiteral("Option1_1"));
-    // The last option of the page stays; the next page's options are not reached.
-    viewer.Find<QRadioButton>(QStringLiteral("Option1_45"))->setFocus(Qt::TabFocusReason);
-    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Right);
-    QCOMPARE(focusName(), QStringLiteral("Option1_45"));
-    // Arrows move the focus only; Space selects.
-    QCOMPARE(viewer.Window().SelectedField(), viewer.Profile().DefaultField);
-    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
-    QCOMPARE(viewer.Window().SelectedField(), 45);
-}
-
-void RecordLinksTest::tabFromAClickedBoxGoesOnFromItsCell() {
-    ViewerHarness viewer(kelvra::EpsProfile());
-    QVERIFY(viewer.Show());
-    viewer.Window().activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(&viewer.Window()));
-    viewer.LoadRecords(3);
-    // EPS row 2 reads 6 7 8, row 3 9 10 11.
-    auto* box = viewer.Find<QLineEdit>(QStringLiteral("Text1_8"));
-    QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(4, box->height() / 2));
-    QVERIFY(box->hasFocus());
-    QTest::keyClick(box, Qt::Key_Tab);
-    QCOMPARE(QApplication::focusWidget()->objectName(), QStringLiteral("Option1_9"));
-    QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(4, box->height() / 2));
-    QTest::keyClick(box, Qt::Key_Backtab);
-    QCOMPARE(QApplication::focusWidget()->objectName(), QStringLiteral("Option1_8"));
-    // The record box stands between the day selector and the navigator.
-    auto* recordBox = viewer.Find<QLineEdit>(QStringLiteral("Text2"));
-    QTest::mouseClick(recordBox, Qt::LeftButton, {}, QPoint(4, recordBox->height() / 2));
-    QTest::keyClick(recordBox, Qt::Key_Tab);
-    QCOMPARE(QApplication::focusWidget()->objectName(), QStringLiteral("HScroll1"));
-}
-
-void RecordLinksTest::valueBoxesStaySelectable() {
-    ViewerHarness viewer(kelvra::EpsProfile());
-    QVERIFY(viewer.Show());
-    viewer.LoadRecords(3);
-    for (const QString& name : {QStringLiteral("Text1_8"), QStringLiteral("Text2")}) {
-        auto* box = viewer.Find<QLineEdit>(name);
-        QCOMPARE(box->focusPolicy(), Qt::ClickFocus);
-        QVERIFY(box->isReadOnly());
-        // A double click selects a word of it, ready to be copied.
-        QTest::mouseDClick(box, Qt::LeftButton, {}, QPoint(6, box->height() / 2));
-        QVERIFY(box->hasFocus());
-        QVERIFY(box->hasSelectedText());
-    }
-}
-
-void RecordLinksTest::focusedNavigatorShowsAMark() {
-    ViewerHarness viewer(kelvra::EpsProfile());
-    QVERIFY(viewer.Show());
-    viewer.Window().activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(&viewer.Window()));
-    viewer.LoadRecords(30);
-    QScrollBar* navigator = Navigator(viewer);
-    viewer.Find<QCheckBox>(QStringLiteral("Check1"))->setFocus();
-    const QImage plain = navigator->grab().toImage();
-    navigator->setFocus(Qt::TabFocusReason);
-    QVERIFY(navigator->hasFocus());
-    const QImage focused = navigator->grab().toImage();
-    QVERIFY(plain != focused);
-    // The mark goes with the focus.
-    navigator->clearFocus();
-    QCOMPARE(navigator->grab().toImage(), plain);
-}
-
 void RecordLinksTest::screenshotShowsCursorAndStatistics() {
     // They tell which record the grid's values in the same picture belong to.
     QTemporaryDir pictures;
@@ -545,14 +382,14 @@ void RecordLinksTest::screenshotShowsCursorAndStatistics() {
     viewer.LoadRecords(30);
     viewer.Window().SelectField(8);
     Navigator(viewer)->setValue(17);
-    viewer.Window().Screenshot().Run();
+    TakeScreenshot(viewer.Window());
     const QStringList bmps = QDir(pictures.path()).entryList({"*.bmp"}, QDir::Files);
     QCOMPARE(bmps.size(), 1);
     const QImage picture(pictures.filePath(bmps.front()));
     QVERIFY(!picture.isNull());
 
     QCustomPlot* plot = Chart(viewer).Plot();
-    QWidget* client = viewer.Window().ClientArea();
+    QWidget* client = ClientAreaOf(viewer.Window());
     const int x = static_cast<int>(std::lround(plot->xAxis->coordToPixel(17)));
     // Above the bar of record 17, where only the cursor is drawn.
     const int top = plot->axisRect()->top() + 2;

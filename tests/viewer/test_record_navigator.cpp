@@ -6,16 +6,18 @@
 #include <QScrollBar>
 #include <QTest>
 
-#include "field_chart.h"
-#include "record_navigator.h"
+#include "chart/field_chart.h"
+#include "navigator/record_navigator.h"
 #include "viewer_harness.h"
+#include "window_parts.h"
 
 using kelvra::test::DumpBuilder;
+using kelvra::test::OpenFile;
 using kelvra::test::ViewerHarness;
 
 namespace {
 
-// Fails unless every value box of `viewer` and Label3 show `record`.
+// Fails unless every value box of `viewer` and the timestamp label Label3 show `record`.
 void VerifyShowsRecord(ViewerHarness& viewer, int record) {
     for (int field = 0; field < viewer.Profile().FieldCount; ++field) {
         auto* box = viewer.Find<QLineEdit>(QStringLiteral("Text1_%1").arg(field));
@@ -45,13 +47,13 @@ class RecordNavigatorTest : public QObject {
     void loadWithoutRecordsShowsNothingOfTheEarlierFile();
     void nothingToShowBeforeFirstLoad();
     void singleRecord();
-    void stepShowsNextRecord();
-    void trackClickStepsOneRecord();
+    void arrowOrTrackClickStepsOneRecord_data();
+    void arrowOrTrackClickStepsOneRecord();
     void thumbDragShowsNothingUntilReleased();
     void keyboard_data();
     void keyboard();
-    void wholeNumbersAndTwoDecimals();
-    void userDecimalSeparator();
+    void valueTexts_data();
+    void valueTexts();
     void highFreqCountAbove32767();
 };
 
@@ -86,8 +88,8 @@ void RecordNavigatorTest::loadWithoutRecordsShowsNothingOfTheEarlierFile() {
     Navigator(viewer)->setValue(5);
     QVERIFY(!viewer.Find<QLineEdit>(QStringLiteral("Text1_12"))->text().isEmpty());
 
-    viewer.Window().LoadFile(
-        viewer.WriteFile(QStringLiteral("empty.sql"), DumpBuilder(viewer.Profile()).Text()));
+    OpenFile(viewer.Window(),
+             viewer.WriteFile(QStringLiteral("empty.sql"), DumpBuilder(viewer.Profile()).Text()));
     QCOMPARE(viewer.Store().RecordCount(), 0);
     QCOMPARE(RecordBoxText(viewer), QString());
     QCOMPARE(viewer.Find<QLineEdit>(QStringLiteral("Text1_12"))->text(), QString());
@@ -121,21 +123,35 @@ void RecordNavigatorTest::singleRecord() {
     VerifyShowsRecord(viewer, 1);
 }
 
-void RecordNavigatorTest::stepShowsNextRecord() {
-    ViewerHarness viewer(kelvra::AdcsProfile());
-    viewer.LoadRecords(10);
-    Navigator(viewer)->triggerAction(QAbstractSlider::SliderSingleStepAdd);
-    QCOMPARE(RecordBoxText(viewer), QStringLiteral("#2 / 10"));
-    VerifyShowsRecord(viewer, 2);  // every box, the unseen ones of fields 0 to 2 included
+void RecordNavigatorTest::arrowOrTrackClickStepsOneRecord_data() {
+    QTest::addColumn<QString>("table");
+    QTest::addColumn<int>("records");
+    QTest::addColumn<int>("start");
+    QTest::addColumn<int>("action");
+    QTest::addColumn<int>("expected");
+    // ADCS: every value box changes, the unseen ones of fields 0 to 2 included.
+    QTest::newRow("right arrow") << "ADCS" << 10 << 1 << int(QAbstractSlider::SliderSingleStepAdd)
+                                 << 2;
+    QTest::newRow("left arrow") << "ADCS" << 10 << 5 << int(QAbstractSlider::SliderSingleStepSub)
+                                << 4;
+    QTest::newRow("click in the track, right of the thumb")
+        << "EPS" << 100 << 1 << int(QAbstractSlider::SliderPageStepAdd) << 2;
+    QTest::newRow("click in the track, left of the thumb")
+        << "EPS" << 100 << 2 << int(QAbstractSlider::SliderPageStepSub) << 1;
 }
 
-void RecordNavigatorTest::trackClickStepsOneRecord() {
-    ViewerHarness viewer(kelvra::EpsProfile());
-    viewer.LoadRecords(100);
-    Navigator(viewer)->triggerAction(QAbstractSlider::SliderPageStepAdd);
-    QCOMPARE(RecordBoxText(viewer), QStringLiteral("#2 / 100"));
-    Navigator(viewer)->triggerAction(QAbstractSlider::SliderPageStepSub);
-    QCOMPARE(RecordBoxText(viewer), QStringLiteral("#1 / 100"));
+void RecordNavigatorTest::arrowOrTrackClickStepsOneRecord() {
+    QFETCH(QString, table);
+    QFETCH(int, records);
+    QFETCH(int, start);
+    QFETCH(int, action);
+    QFETCH(int, expected);
+    ViewerHarness viewer(table == "ADCS" ? kelvra::AdcsProfile() : kelvra::EpsProfile());
+    viewer.LoadRecords(records);
+    Navigator(viewer)->setValue(start);
+    Navigator(viewer)->triggerAction(static_cast<QAbstractSlider::SliderAction>(action));
+    QCOMPARE(RecordBoxText(viewer), QStringLiteral("#%1 / %2").arg(expected).arg(records));
+    VerifyShowsRecord(viewer, expected);
 }
 
 void RecordNavigatorTest::thumbDragShowsNothingUntilReleased() {
@@ -184,22 +200,29 @@ void RecordNavigatorTest::keyboard() {
     VerifyShowsRecord(viewer, expected);
 }
 
-void RecordNavigatorTest::wholeNumbersAndTwoDecimals() {
-    ViewerHarness viewer(kelvra::EpsProfile());
-    viewer.LoadRecords(3);
-    Navigator(viewer)->setValue(3);
-    // Field 21 is a whole-number field, 12 is not; the unseen field 0 shows two decimals.
-    QCOMPARE(viewer.Find<QLineEdit>(QStringLiteral("Text1_21"))->text(), QStringLiteral("3021"));
-    QCOMPARE(viewer.Find<QLineEdit>(QStringLiteral("Text1_12"))->text(), QStringLiteral("3012.25"));
-    QCOMPARE(viewer.Find<QLineEdit>(QStringLiteral("Text1_0"))->text(), QStringLiteral("3000.25"));
-    QCOMPARE(viewer.Find<QLineEdit>(QStringLiteral("Text1_2"))->text(), QStringLiteral("0.00"));
+void RecordNavigatorTest::valueTexts_data() {
+    QTest::addColumn<QString>("separator");
+    QTest::addColumn<int>("record");
+    QTest::addColumn<int>("field");
+    QTest::addColumn<QString>("text");
+    // EPS: field 21 is a whole-number field, 12 is not.
+    QTest::newRow("whole number") << "." << 3 << 21 << "3021";
+    QTest::newRow("two decimals") << "." << 3 << 12 << "3012.25";
+    QTest::newRow("unseen field 0, two decimals") << "." << 3 << 0 << "3000.25";
+    QTest::newRow("the date column") << "." << 3 << 2 << "0.00";
+    QTest::newRow("user's separator, two decimals") << "," << 1 << 12 << "1012,25";
+    QTest::newRow("user's separator, whole number") << "," << 1 << 21 << "1021";
 }
 
-void RecordNavigatorTest::userDecimalSeparator() {
-    ViewerHarness viewer(kelvra::EpsProfile(), QStringLiteral(","));
-    viewer.LoadRecords(2);
-    QCOMPARE(viewer.Find<QLineEdit>(QStringLiteral("Text1_12"))->text(), QStringLiteral("1012,25"));
-    QCOMPARE(viewer.Find<QLineEdit>(QStringLiteral("Text1_21"))->text(), QStringLiteral("1021"));
+void RecordNavigatorTest::valueTexts() {
+    QFETCH(QString, separator);
+    QFETCH(int, record);
+    QFETCH(int, field);
+    QFETCH(QString, text);
+    ViewerHarness viewer(kelvra::EpsProfile(), separator);
+    viewer.LoadRecords(3);
+    Navigator(viewer)->setValue(record);
+    QCOMPARE(viewer.Find<QLineEdit>(QStringLiteral("Text1_%1").arg(field))->text(), text);
 }
 
 void RecordNavigatorTest::highFreqCountAbove32767() {

@@ -7,9 +7,9 @@
 #include <QTest>
 #include <new>
 
+#include "app/record_store_maker.h"
 #include "fake_viewer_platform.h"
 #include "kelvra/record_store.h"
-#include "record_store_maker.h"
 
 using kelvra::test::FakeViewerPlatform;
 

@@ -13,12 +13,12 @@
 #include <set>
 #include <string>
 
-#include "day_list.h"
-#include "dump_list_model.h"
-#include "field_chart.h"
-#include "field_grid.h"
+#include "chart/field_chart.h"
+#include "dump_list/dump_list_model.h"
+#include "grid/field_grid.h"
 #include "kelvra/sql_dump_loader.h"
 #include "kelvra/value_text.h"
+#include "load/day_list.h"
 #include "viewer_harness.h"
 
 using kelvra::test::FakeViewerPlatform;

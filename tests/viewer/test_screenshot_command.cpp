@@ -19,17 +19,22 @@
 #include <QtEndian>
 #include <csignal>
 
+#include "app/main_window.h"
 #include "converter_on_path.h"
 #include "kelvra/record_store.h"
-#include "main_window.h"
-#include "qt_viewer_platform.h"
-#include "screenshot_command.h"
-#include "screenshot_paths.h"
-#include "status_line.h"
+#include "platform/qt_viewer_platform.h"
+#include "screenshot/screenshot_command.h"
+#include "screenshot/screenshot_paths.h"
 #include "viewer_harness.h"
+#include "widgets/status_line.h"
+#include "window_parts.h"
 
+using kelvra::test::ClientAreaOf;
 using kelvra::test::ConverterOnPath;
 using kelvra::test::DumpBuilder;
+using kelvra::test::OpenFile;
+using kelvra::test::StatusLineOf;
+using kelvra::test::TakeScreenshot;
 using kelvra::test::ViewerHarness;
 
 namespace {
@@ -123,7 +128,7 @@ void ScreenshotCommandTest::savesBmpOfClientAreaAndStartsConverter() {
     QCOMPARE(FilesIn(pictures.path()), QStringList({"pass.2017.bmp", "pass.2017.png"}));
     QImageReader reader(bmp);
     QCOMPARE(reader.format(), QByteArray("bmp"));
-    QCOMPARE(reader.size(), viewer.Window().ClientArea()->size());
+    QCOMPARE(reader.size(), ClientAreaOf(viewer.Window())->size());
     QCOMPARE(reader.size(), QSize(688, 701));
 
     const auto& starts = viewer.Platform().Starts;
@@ -143,7 +148,7 @@ void ScreenshotCommandTest::pictureLeavesOutButtonAndCheckBox() {
                          PictureFolderSettings(pictures.path()));
     QVERIFY(viewer.Show());
     viewer.LoadRecords(30);
-    QWidget* client = viewer.Window().ClientArea();
+    QWidget* client = ClientAreaOf(viewer.Window());
     auto* button = viewer.Find<QPushButton>(QStringLiteral("Command1"));
     auto* check = viewer.Find<QCheckBox>(QStringLiteral("Check1"));
 
@@ -156,7 +161,7 @@ void ScreenshotCommandTest::pictureLeavesOutButtonAndCheckBox() {
     QVERIFY(QTest::qWaitForWindowActive(&viewer.Window()));
     button->setFocus(Qt::MouseFocusReason);
     QVERIFY(button->hasFocus());
-    viewer.Window().Screenshot().Run();
+    TakeScreenshot(viewer.Window());
     const QImage saved(pictures.path() + QStringLiteral("/dump.bmp"));
     QVERIFY(!saved.isNull());
     QVERIFY(button->hasFocus());
@@ -193,7 +198,7 @@ void ScreenshotCommandTest::realConverterGetsPathAsOneArgument() {
     QVERIFY(QTest::qWaitForWindowExposed(&window));
     const QString input = root.filePath(QStringLiteral("eps dump.sql"));
     QVERIFY(DumpBuilder(profile).AddRecords(4).WriteTo(input));
-    window.LoadFile(input);
+    OpenFile(window, input);
 
     QTest::mouseClick(window.findChild<QPushButton*>(QStringLiteral("Command1")), Qt::LeftButton);
     const QString bmp = pictures + QStringLiteral("/eps dump.bmp");
@@ -204,7 +209,7 @@ void ScreenshotCommandTest::realConverterGetsPathAsOneArgument() {
     QTRY_COMPARE(window.findChild<QLineEdit*>(QStringLiteral("Text4"))->text(),
                  pictures + QStringLiteral("/eps dump.png converted and saved"));
     QCOMPARE(QImage(pictures + QStringLiteral("/eps dump.png")).size(),
-             window.ClientArea()->size());
+             ClientAreaOf(window)->size());
 }
 
 void ScreenshotCommandTest::missingConverterShowsMessageOnce() {
@@ -219,7 +224,7 @@ void ScreenshotCommandTest::missingConverterShowsMessageOnce() {
     const QString bmp = pictures.path() + QStringLiteral("/eps.bmp");
     for (int shot = 1; shot <= 2; ++shot) {
         const QStringList texts =
-            StatusTextsDuring(status, [&] { viewer.Window().Screenshot().Run(); });
+            StatusTextsDuring(status, [&] { TakeScreenshot(viewer.Window()); });
         // Each screenshot: one message, the BMP kept, the status left at "saved".
         const auto& messages = viewer.Platform().Messages;
         QCOMPARE(messages.size(), std::size_t(shot));
@@ -254,7 +259,7 @@ void ScreenshotCommandTest::unwritablePictureFolder() {
     ViewerHarness viewer(kelvra::EpsProfile(), QStringLiteral("."), PictureFolderSettings(missing));
     QVERIFY(viewer.Show());
     viewer.LoadRecords(3, QStringLiteral("eps.sql"));
-    viewer.Window().Screenshot().Run();
+    TakeScreenshot(viewer.Window());
 
     const QString status = viewer.Find<QLineEdit>(QStringLiteral("Text4"))->text();
     const QString prefix = missing + QStringLiteral("/eps.bmp could not be written: ");
@@ -273,7 +278,7 @@ void ScreenshotCommandTest::buttonHiddenBySettingsStaysHidden() {
                          PictureFolderSettings(pictures.path()) + "SCREENSHOT=NO\r\n");
     QVERIFY(viewer.Show());
     viewer.LoadRecords(3, QStringLiteral("eps.sql"));
-    viewer.Window().Screenshot().Run();
+    TakeScreenshot(viewer.Window());
     QVERIFY(QFile::exists(pictures.path() + QStringLiteral("/eps.bmp")));
     QVERIFY(!viewer.Find<QPushButton>(QStringLiteral("Command1"))->isVisible());
     QVERIFY(viewer.Find<QCheckBox>(QStringLiteral("Check1"))->isVisible());
@@ -288,8 +293,7 @@ void ScreenshotCommandTest::withoutConverterMakesPalettePngItself() {
     viewer.LoadRecords(40, QStringLiteral("hf.sql"));
 
     auto* status = viewer.Find<QLineEdit>(QStringLiteral("Text4"));
-    const QStringList texts =
-        StatusTextsDuring(status, [&] { viewer.Window().Screenshot().Run(); });
+    const QStringList texts = StatusTextsDuring(status, [&] { TakeScreenshot(viewer.Window()); });
     const QString bmp = pictures.path() + QStringLiteral("/hf.bmp");
     const QString png = pictures.path() + QStringLiteral("/hf.png");
     QCOMPARE(texts, QStringList({bmp + " saved", png + " converted and saved"}));
@@ -357,7 +361,7 @@ void ScreenshotCommandTest::symlinkAtPicturePathIsReplacedNotFollowed() {
     viewer.Platform().ProgramsOnPath.clear();
     QVERIFY(viewer.Show());
     viewer.LoadRecords(3, QStringLiteral("eps.sql"));
-    viewer.Window().Screenshot().Run();
+    TakeScreenshot(viewer.Window());
 
     QCOMPARE(ReadBytes(target), QByteArray("not a picture\n"));
     const QFileInfo written(link);
@@ -471,7 +475,7 @@ void ScreenshotCommandTest::failedWriteNamesReasonAndKeepsEarlierPicture() {
     failing.Seal();
     const QStringList before = FilesIn(pictures);
 
-    viewer.Window().Screenshot().Run();
+    TakeScreenshot(viewer.Window());
 
     QCOMPARE(viewer.Find<QLineEdit>(QStringLiteral("Text4"))->text(),
              bmp + QStringLiteral(" could not be written: ") + reason);
@@ -494,9 +498,9 @@ void ScreenshotCommandTest::failedWriteKeepsReasonWholeInNarrowLine() {
     const QString ending =
         QStringLiteral("/eps.bmp could not be written: No such file or directory");
     // Room for the file name, the reason and a little of the folders.
-    kelvra::StatusLine* status = viewer.Window().Status();
+    kelvra::StatusLine* status = StatusLineOf(viewer.Window());
     status->resize(QFontMetrics(status->font()).horizontalAdvance(ending) + 80, status->height());
-    viewer.Window().Screenshot().Run();
+    TakeScreenshot(viewer.Window());
 
     QCOMPARE(status->text(), missing + ending);
     // The folders give way; the file name and the reason stay whole.

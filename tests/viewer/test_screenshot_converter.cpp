@@ -16,22 +16,29 @@
 #include <QTemporaryFile>
 #include <QTest>
 #include <chrono>
+#include <functional>
 #include <random>
 
+#include "app/main_window.h"
+#include "chart/field_chart.h"
 #include "converter_on_path.h"
-#include "converter_report.h"
-#include "field_chart.h"
 #include "kelvra/record_store.h"
-#include "main_window.h"
-#include "qt_viewer_platform.h"
-#include "screenshot_command.h"
-#include "screenshot_paths.h"
-#include "status_line.h"
+#include "platform/qt_viewer_platform.h"
+#include "screenshot/converter_report.h"
+#include "screenshot/screenshot_command.h"
+#include "screenshot/screenshot_paths.h"
 #include "viewer_harness.h"
+#include "widgets/status_line.h"
+#include "window_parts.h"
 
+using kelvra::test::ClientAreaOf;
 using kelvra::test::ConverterOnPath;
 using kelvra::test::DumpBuilder;
 using kelvra::test::FakeProgramRun;
+using kelvra::test::LoaderOf;
+using kelvra::test::OpenFile;
+using kelvra::test::StatusLineOf;
+using kelvra::test::TakeScreenshot;
 using kelvra::test::ViewerHarness;
 using namespace std::chrono_literals;
 using Script = FakeProgramRun::Script;
@@ -108,9 +115,9 @@ std::unique_ptr<kelvra::ScreenshotCommand> CommandWithLimit(kelvra::ViewerPlatfo
                                                             kelvra::MainWindow& window,
                                                             std::chrono::milliseconds limit) {
     return std::make_unique<kelvra::ScreenshotCommand>(
-        platform, *window.ClientArea(), *window.Chart().BarsCheck(),
-        *window.findChild<QPushButton*>(QStringLiteral("Command1")), *window.Status(),
-        window.Loader(), kelvra::PictureFolder{window.ImagePath(), false}, limit);
+        platform, *ClientAreaOf(window), *window.Chart().BarsCheck(),
+        *window.findChild<QPushButton*>(QStringLiteral("Command1")), *StatusLineOf(window),
+        LoaderOf(window), kelvra::PictureFolder{window.ImagePath(), false}, limit);
 }
 
 // Whether process `pid` has ended: it is gone, or a zombie no one reaped yet.
@@ -177,7 +184,7 @@ class RealViewer {
         shown_ = QTest::qWaitForWindowExposed(&window_);
         const QString input = data_.filePath(QStringLiteral("eps.sql"));
         DumpBuilder(kelvra::EpsProfile()).AddRecords(4).WriteTo(input);
-        window_.LoadFile(input);
+        OpenFile(window_, input);
     }
     bool Shown() const { return shown_; }
     kelvra::QtViewerPlatform& Platform() { return platform_; }
@@ -272,7 +279,7 @@ void ScreenshotConverterTest::statusSaysWhatTheConverterDid() {
                                  [made](const QStringList& arguments) { Make(made, arguments); }};
     const auto command = CommandWithLimit(viewer.Platform(), viewer.Window(), 200ms);
 
-    auto* status = viewer.Window().Status();
+    auto* status = StatusLineOf(viewer.Window());
     const QString bmp = pictures.filePath(QStringLiteral("eps.bmp"));
     const QString png = pictures.filePath(QStringLiteral("eps.png"));
     // The command returns with the converter running, and says only that the BMP is saved.
@@ -295,11 +302,11 @@ void ScreenshotConverterTest::garbageOutputShowsPrintableAndShort() {
     noise.replace('\n', 'n');
     noise.replace('\r', 'r');
     viewer.Platform().Program = {Script::Ending::Exit, 4, noise, nullptr};
-    viewer.Window().Screenshot().Run();
+    TakeScreenshot(viewer.Window());
 
     const QString prefix = pictures.filePath(QStringLiteral("eps.bmp")) +
                            QStringLiteral(" saved; the PNG was not made: exit status 4 (");
-    auto* status = viewer.Window().Status();
+    auto* status = StatusLineOf(viewer.Window());
     QTRY_VERIFY2(status->text().startsWith(prefix), qPrintable(status->text()));
     const QString line = status->text().mid(prefix.size());
     QVERIFY(line.endsWith(QStringLiteral("\u2026)")));
@@ -359,14 +366,14 @@ void ScreenshotConverterTest::earlierPngIsRemovedFirst() {
     QVERIFY(viewer.Show());
     viewer.LoadRecords(3, QStringLiteral("eps.sql"));
     // A converter that exits with 0 and makes nothing: the earlier PNG must not pass for its.
-    viewer.Window().Screenshot().Run();
+    TakeScreenshot(viewer.Window());
     if (earlier == QLatin1String("folder")) {
         QVERIFY(QFileInfo(png).isDir());  // not a picture of the viewer's: left alone
     } else {
         QVERIFY(!Exists(png));
     }
     QCOMPARE(ReadBytes(target), QByteArray("an earlier picture\n"));
-    QTRY_COMPARE(viewer.Window().Status()->text(),
+    QTRY_COMPARE(StatusLineOf(viewer.Window())->text(),
                  pictures.filePath(QStringLiteral("eps.bmp")) +
                      QStringLiteral(" saved; the PNG was not made: it made no new PNG"));
 }
@@ -387,7 +394,7 @@ void ScreenshotConverterTest::newScreenshotEndsEarlierConverterUnheard() {
     QCOMPARE(viewer.Platform().Starts.size(), std::size_t{2});
     QCOMPARE(viewer.Platform().ProgramsEndedEarly, 1);
 
-    auto* status = viewer.Window().Status();
+    auto* status = StatusLineOf(viewer.Window());
     const QString converted =
         pictures.filePath(QStringLiteral("eps.png")) + QStringLiteral(" converted and saved");
     QTRY_COMPARE(status->text(), converted);
@@ -403,7 +410,7 @@ void ScreenshotConverterTest::closingTheWindowEndsTheConverter() {
     QVERIFY(viewer.Show());
     viewer.LoadRecords(3, QStringLiteral("eps.sql"));
     viewer.Platform().Program = {Script::Ending::Hang, 0, {}, nullptr};
-    viewer.Window().Screenshot().Run();
+    TakeScreenshot(viewer.Window());
     QCOMPARE(viewer.Platform().ProgramsEndedEarly, 0);
     viewer.Window().close();
     QCOMPARE(viewer.Platform().ProgramsEndedEarly, 1);
@@ -419,8 +426,8 @@ void ScreenshotConverterTest::realConverterExitStatusAndGarbage() {
     RealViewer viewer;
     QVERIFY(viewer.Shown());
     CapturedTerminal terminal;
-    viewer.Window().Screenshot().Run();
-    auto* status = viewer.Window().Status();
+    TakeScreenshot(viewer.Window());
+    auto* status = StatusLineOf(viewer.Window());
     QCOMPARE(status->text(), viewer.Bmp() + QStringLiteral(" saved"));
 
     const QString prefix =
@@ -451,14 +458,19 @@ void ScreenshotConverterTest::realConverterIsEnded() {
     QVERIFY(viewer.Shown());
     // Closing the window ends its own command's converter; the others run under a short limit.
     const auto shortLimit = CommandWithLimit(viewer.Platform(), viewer.Window(), 1s);
-    kelvra::ScreenshotCommand& command =
-        how == QLatin1String("close") ? viewer.Window().Screenshot() : *shortLimit;
-    command.Run();
+    const std::function<void()> takeScreenshot = [&] {
+        if (how == QLatin1String("close")) {
+            TakeScreenshot(viewer.Window());
+        } else {
+            shortLimit->Run();
+        }
+    };
+    takeScreenshot();
     QTRY_VERIFY(PidIn(converter.File(QStringLiteral("nconvert.child"))) > 0);
     const pid_t script = PidIn(converter.File(QStringLiteral("nconvert.pid")));
     const pid_t child = PidIn(converter.File(QStringLiteral("nconvert.child")));
     QVERIFY(!Ended(script) && !Ended(child));
-    auto* status = viewer.Window().Status();
+    auto* status = StatusLineOf(viewer.Window());
     const QString saved = viewer.Bmp() + QStringLiteral(" saved");
     QCOMPARE(status->text(), saved);
 
@@ -470,7 +482,7 @@ void ScreenshotConverterTest::realConverterIsEnded() {
         viewer.Window().close();
         QCOMPARE(status->text(), saved);
     } else {
-        command.Run();
+        takeScreenshot();
         QCOMPARE(status->text(), saved);
     }
     QTRY_VERIFY(Ended(script));

@@ -1,7 +1,7 @@
 // The screenshot's file names and the converter's argument list.
 #include <QTest>
 
-#include "screenshot_paths.h"
+#include "screenshot/screenshot_paths.h"
 
 using kelvra::ConverterArguments;
 using kelvra::PicturePath;

@@ -7,9 +7,11 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include "screenshot_command.h"
 #include "viewer_harness.h"
+#include "window_parts.h"
 
+using kelvra::test::ClientAreaOf;
+using kelvra::test::TakeScreenshot;
 using kelvra::test::ViewerHarness;
 
 class ScreenshotScaledTest : public QObject {
@@ -29,9 +31,9 @@ void ScreenshotScaledTest::bmpHoldsDevicePixels() {
     viewer.LoadRecords(20, QStringLiteral("adcs.sql"));
     auto* status = viewer.Find<QLineEdit>(QStringLiteral("Text4"));
     const QString statusWhenTaken = status->text();
-    viewer.Window().Screenshot().Run();
+    TakeScreenshot(viewer.Window());
 
-    QWidget* client = viewer.Window().ClientArea();
+    QWidget* client = ClientAreaOf(viewer.Window());
     const QImage saved(pictures.filePath(QStringLiteral("adcs.bmp")));
     QCOMPARE(saved.size(), client->size() * 2);
     QCOMPARE(QImage(pictures.filePath(QStringLiteral("adcs.png"))).size(), client->size() * 2);

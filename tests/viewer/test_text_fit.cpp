@@ -16,14 +16,16 @@
 #include <QTest>
 #include <limits>
 
-#include "field_chart.h"
-#include "field_grid.h"
-#include "fit_text_box.h"
-#include "record_navigator.h"
-#include "status_line.h"
+#include "chart/field_chart.h"
+#include "grid/field_grid.h"
+#include "look/window_fonts.h"
+#include "navigator/record_navigator.h"
 #include "viewer_harness.h"
-#include "window_fonts.h"
+#include "widgets/fit_text_box.h"
+#include "widgets/status_line.h"
+#include "window_parts.h"
 
+using kelvra::test::StatusLineOf;
 using kelvra::test::ViewerHarness;
 
 namespace {
@@ -322,7 +324,7 @@ void TextFitTest::statusLineShortensOnlyThePath() {
     QFETCH(QString, after);
     ViewerHarness viewer(*kelvra::FindProfile(profile.toStdString()));
     QVERIFY(viewer.Show());
-    kelvra::StatusLine* status = viewer.Window().Status();
+    kelvra::StatusLine* status = StatusLineOf(viewer.Window());
 
     const QString folders = QStringLiteral("/home/ground-station/passes/2017/august/thirtieth/") +
                             QStringLiteral("second-antenna/raw-dumps/after-the-fix");
@@ -356,12 +358,12 @@ void TextFitTest::statusLineShortensOnlyThePath() {
     QCOMPARE(status->toolTip(), plain);
 }
 
-// A long message with a short path was cut in the middle of a number: "100000 of 40000…"
-// read as a count the file does not hold. A number the cut falls in is now left out whole.
+// A long message with a short path is never cut in the middle of a number: "100000 of 40000…"
+// would read as a count the file does not hold. A number the cut falls in is left out whole.
 void TextFitTest::statusLineCutsNoNumber() {
     ViewerHarness viewer(kelvra::HighFreqProfile());
     QVERIFY(viewer.Show());
-    kelvra::StatusLine* status = viewer.Window().Status();
+    kelvra::StatusLine* status = StatusLineOf(viewer.Window());
     const QString path = QStringLiteral("/tmp/huge.sql");
     const QRegularExpression number(QStringLiteral("\\d+"));
     // Messages of counts side by side, shifted a character at a time, so that the cut falls

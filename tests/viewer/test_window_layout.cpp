@@ -20,11 +20,13 @@
 #include <QTest>
 #include <QTimer>
 
-#include "field_chart.h"
-#include "field_grid.h"
-#include "field_grid_layout.h"
+#include "chart/field_chart.h"
+#include "grid/field_grid.h"
+#include "grid/field_grid_layout.h"
 #include "viewer_harness.h"
+#include "window_parts.h"
 
+using kelvra::test::ClientAreaOf;
 using kelvra::test::ViewerHarness;
 
 namespace {
@@ -33,7 +35,7 @@ const kelvra::TelemetryProfile& ProfileNamed(const QString& name) {
     return *kelvra::FindProfile(name.toStdString());
 }
 
-// A rectangle given in twips, as the window's design states it.
+// A rectangle given in twips, as the window's layout states it.
 QRect Twips(int x, int y, int width, int height) {
     return {x / 15, y / 15, width / 15, height / 15};
 }
@@ -120,7 +122,7 @@ void WindowLayoutTest::windowGeometry() {
     QCOMPARE(window.windowTitle(), Text(viewer.Profile().WindowTitle));
     QVERIFY(window.windowTitle().endsWith(QStringLiteral("   ")));
 
-    QWidget* clientArea = window.ClientArea();
+    QWidget* clientArea = ClientAreaOf(window);
     QCOMPARE(clientArea->size(), client);
     QCOMPARE(clientArea->mapTo(&window, QPoint(0, 0)).y(), window.menuBar()->height());
     // Fixed size, no maximize button.
@@ -280,7 +282,7 @@ void WindowLayoutTest::unseenCells() {
     QFETCH(QString, profile);
     ViewerHarness viewer(ProfileNamed(profile));
     QVERIFY(viewer.Show());
-    QWidget* client = viewer.Window().ClientArea();
+    QWidget* client = ClientAreaOf(viewer.Window());
     auto* tabs = viewer.Find<QTabWidget>(QStringLiteral("SSTab1"));
     const QStringList names{"Sys_ID", "RT_Packet_ID", "DATE"};
     const int optionX[] = {240, 3600, 6960};
@@ -453,12 +455,13 @@ void WindowLayoutTest::looksOfTheDesign() {
     auto* unit = viewer.Find<QLabel>(QStringLiteral("Label2_3"));
     QCOMPARE(QColor(unit->grab().toImage().pixel(unit->width() - 2, 1)), buttonFace);
 
-    // Check1 covers the chart's corner with the button face.
+    // Check1, the bar/line check box, covers the chart's corner with the button face.
     auto* check = viewer.Find<QCheckBox>(QStringLiteral("Check1"));
     const QImage checkImage = check->grab().toImage();
     QCOMPARE(QColor(checkImage.pixel(checkImage.width() - 1, checkImage.height() - 1)), buttonFace);
 
-    // Frame1's top border runs through the middle of its caption band, caption or not.
+    // The chart frame Frame1's top border runs through the middle of its caption band, caption or
+    // not.
     auto* frame = viewer.Find<QGroupBox>(QStringLiteral("Frame1"));
     const int band = Twips(120, 240, 0, 0).y();
     for (const QString& caption : {QString(), QStringLiteral("panel_temp_Yminus")}) {

@@ -13,11 +13,11 @@
 #include <atomic>
 #include <thread>
 
-#include "day_list.h"
-#include "dump_list_model.h"
-#include "field_chart.h"
-#include "field_grid.h"
-#include "open_command.h"
+#include "chart/field_chart.h"
+#include "dump_list/dump_list_model.h"
+#include "grid/field_grid.h"
+#include "load/day_list.h"
+#include "open/open_command.h"
 #include "viewer_harness.h"
 
 using kelvra::test::DumpBuilder;
@@ -72,8 +72,8 @@ class WindowLoadTest : public QObject {
     void dayFromAnEarlierFileGivesNoRecord();
     void typingADayStartsNothing();
     void busyPointerDuringTheLoadOnly();
-    void capacityNoteWhenRowsAreLeftOut();
-    void noCapacityNoteWhenAllRowsFit();
+    void capacityNoteOnlyWhenRowsAreLeftOut_data();
+    void capacityNoteOnlyWhenRowsAreLeftOut();
     void malformedRowIsNotedAndListedAsRead();
     void dumpListSurvivesANewDumpWrittenOverItsFile();
     void loadsOfAFileWrittenAnewMeanwhileNeverMixTwoDumps();
@@ -234,27 +234,26 @@ void WindowLoadTest::busyPointerDuringTheLoadOnly() {
     QCOMPARE(QApplication::overrideCursor(), nullptr);
 }
 
-void WindowLoadTest::capacityNoteWhenRowsAreLeftOut() {
-    ViewerHarness viewer(kelvra::EpsProfile());  // 1000 records fit
+void WindowLoadTest::capacityNoteOnlyWhenRowsAreLeftOut_data() {
+    QTest::addColumn<int>("rowsBeyondCapacity");
+    QTest::addColumn<QString>("statusAfterPath");
+    // EPS: 1000 records fit.
+    QTest::newRow("rows left out") << 3 << ": 1000 of 1003 rows kept; the store holds 1000 records";
+    QTest::newRow("all rows fit") << 0 << "";
+}
+
+void WindowLoadTest::capacityNoteOnlyWhenRowsAreLeftOut() {
+    QFETCH(int, rowsBeyondCapacity);
+    QFETCH(QString, statusAfterPath);
+    ViewerHarness viewer(kelvra::EpsProfile());
     const int capacity = viewer.Store().Capacity();
     DumpBuilder dump(viewer.Profile());
-    dump.AddRecords(capacity + 3);
+    dump.AddRecords(capacity + rowsBeyondCapacity);
     const QString path = viewer.WriteFile(QStringLiteral("big.sql"), dump.Text());
     OpenChoice(viewer, {path});
     QCOMPARE(viewer.Store().RecordCount(), capacity);
-    QCOMPARE(viewer.Window().DumpLines().rowCount(), capacity + 3);
-    QCOMPARE(Status(viewer),
-             path + QStringLiteral(": 1000 of 1003 rows kept; the store holds 1000 records"));
-}
-
-void WindowLoadTest::noCapacityNoteWhenAllRowsFit() {
-    ViewerHarness viewer(kelvra::EpsProfile());
-    DumpBuilder dump(viewer.Profile());
-    dump.AddRecords(viewer.Store().Capacity());
-    const QString path = viewer.WriteFile(QStringLiteral("full.sql"), dump.Text());
-    OpenChoice(viewer, {path});
-    QCOMPARE(viewer.Store().RecordCount(), viewer.Store().Capacity());
-    QCOMPARE(Status(viewer), path);
+    QCOMPARE(viewer.Window().DumpLines().rowCount(), capacity + rowsBeyondCapacity);
+    QCOMPARE(Status(viewer), path + statusAfterPath);
 }
 
 void WindowLoadTest::malformedRowIsNotedAndListedAsRead() {
@@ -283,8 +282,8 @@ void WindowLoadTest::dumpListSurvivesANewDumpWrittenOverItsFile() {
     ViewerHarness viewer(kelvra::EpsProfile());
     QVERIFY(viewer.Show());
     viewer.Find<QTabWidget>(QStringLiteral("SSTab1"))->setCurrentIndex(1);  // the Dump tab
-    const kelvra::LoadSummary first = viewer.LoadRecords(400, QStringLiteral("pass.sql"));
-    QCOMPARE(first.RowsStored, 400);
+    viewer.LoadRecords(400, QStringLiteral("pass.sql"));
+    QCOMPARE(viewer.Store().RecordCount(), 400);
     const QString lastLine = viewer.Window().DumpLines().LineText(399);
 
     viewer.WriteFile(QStringLiteral("pass.sql"), QByteArray("-- being written\n"));

@@ -7,6 +7,7 @@
 #include <QTest>
 
 #include "kelvra/value_text.h"
+#include "window_parts.h"
 
 namespace kelvra::test {
 
@@ -33,10 +34,10 @@ QString ViewerHarness::WriteFile(const QString& fileName, const QByteArray& text
     return path;
 }
 
-LoadSummary ViewerHarness::LoadRecords(int count, const QString& fileName, int valuesPerRow) {
+void ViewerHarness::LoadRecords(int count, const QString& fileName, int valuesPerRow) {
     DumpBuilder dump(profile_);
     dump.AddRecords(count, valuesPerRow);
-    return window_->LoadFile(WriteFile(fileName, dump.Text()));
+    OpenFile(*window_, WriteFile(fileName, dump.Text()));
 }
 
 void ViewerHarness::OpenThroughDialog(const std::optional<QStringList>& paths) {

@@ -9,11 +9,10 @@
 #include <memory>
 #include <optional>
 
+#include "app/main_window.h"
 #include "dump_builder.h"
 #include "fake_viewer_platform.h"
 #include "kelvra/record_store.h"
-#include "kelvra/sql_dump_loader.h"
-#include "main_window.h"
 
 namespace kelvra::test {
 
@@ -36,9 +35,10 @@ class ViewerHarness {
 
     // Writes `text` as `fileName` in the data folder and returns its path.
     QString WriteFile(const QString& fileName, const QByteArray& text);
-    // Writes a dump of `count` fixture records as `fileName` and loads it through the window.
-    LoadSummary LoadRecords(int count, const QString& fileName = QStringLiteral("dump.sql"),
-                            int valuesPerRow = 0);
+    // Writes a dump of `count` fixture records as `fileName` and opens it as a drop of that
+    // one file does.
+    void LoadRecords(int count, const QString& fileName = QStringLiteral("dump.sql"),
+                     int valuesPerRow = 0);
 
     // File, "Open SQL File", with the dialog answering `paths` (Cancel for nullopt).
     void OpenThroughDialog(const std::optional<QStringList>& paths);

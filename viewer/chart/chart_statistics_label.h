@@ -1,0 +1,33 @@
+// The statistics line of the chart frame Frame1: a small label at the right end of the frame's
+// caption band, where it interrupts the frame's border as the caption does at the left end, and
+// never covers the chart below the band. A line too long for the room beside the caption is
+// shortened in the middle.
+#pragma once
+
+#include <QString>
+
+class QGroupBox;
+class QLabel;
+
+namespace kelvra {
+
+class ChartStatisticsLabel {
+  public:
+    // Creates the label (object name "ChartStatistics") as a child of `frame`, in the band of
+    // `captionBand` pixels at the frame's top. The frame must outlive the label.
+    ChartStatisticsLabel(QGroupBox& frame, int captionBand);
+
+    // Shows `text` (empty: nothing) beside the frame's current caption.
+    void Show(const QString& text);
+    QLabel* Label() const { return label_; }
+    // The full text last shown, before any shortening.
+    const QString& Text() const { return text_; }
+
+  private:
+    QGroupBox& frame_;
+    QLabel* label_;
+    int captionBand_;
+    QString text_;
+};
+
+}  // namespace kelvra

@@ -1,0 +1,107 @@
+// The chart frame Frame1 with the chart MSChart1 and the check box Check1 ("B"): one series of
+// the selected field over records 1 .. RecordCount, as bars (checked) or as a thick line.
+// The wheel zooms the record axis, dragging pans it, a double click shows all points again, and
+// hovering near a point names its record, time and value.
+#pragma once
+
+#include <QObject>
+#include <QSharedPointer>
+#include <QString>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "kelvra/record_store.h"
+#include "widgets/caption_frame.h"
+
+class QCheckBox;
+class QCPBars;
+class QCPGraph;
+class QCPRange;
+class QCustomPlot;
+class QGroupBox;
+
+namespace kelvra {
+
+class NonFiniteMarks;
+class RecordLabelTicker;
+
+class FieldChart : public QObject {
+    Q_OBJECT
+  public:
+    // Creates Frame1 (placed by the caller), its chart and Check1 as children of `client`.
+    // `decimalSeparator` is the user's, for the values in tool tips.
+    FieldChart(const RecordStore& store, const QString& decimalSeparator, QWidget* client);
+    ~FieldChart() override;
+
+    QGroupBox* Frame() const { return frame_; }
+    QCustomPlot* Plot() const { return plot_; }
+    QCheckBox* BarsCheck() const { return barsCheck_; }
+    const NonFiniteMarks& Marks() const { return *marks_; }
+
+    // Places Frame1 in the client area, the chart and Check1 inside the frame.
+    void SetGeometry(const QRect& frame, const QRect& chartInFrame, const QRect& checkInFrame);
+    void SetCaption(const QString& caption);
+
+    // Rebuilds the chart for `field`: RecordCount points, point r at record r's value of the
+    // field and labelled with characters 12 to 19 of its timestamp; bars when Check1 is checked,
+    // else a line; a label every LabelStepForPoints(n) points for n above 40, the library's own
+    // spacing up to 40; all points in view; value axis scaled to the finite values. Values that
+    // are not finite get no bar or line point (the line has a gap) but a mark at the plot's
+    // edge (NonFiniteMarks). A field outside the records charts no values.
+    void DrawFieldChart(int field);
+
+    int PointCount() const { return count_; }
+    bool ShowsBars() const;
+    // The label step of the whole chart: 0 for the library's own spacing.
+    int LabelStep() const { return labelStep_; }
+
+    // Shows every point again (as a double click does) and redraws.
+    void ShowAllPoints();
+
+    // The record of the point, bar or mark at chart position `pos` (as the tool tip finds it),
+    // or 0 when none is near.
+    int PointAt(const QPoint& pos) const;
+    // The charted values: point r's value at r - 1; empty when the field has no values.
+    const std::vector<double>& Values() const { return values_; }
+
+    // The tool tip for the chart position `pos`: record number, time and value of the point
+    // there, or the empty text when no point is near.
+    QString PointTipAt(const QPoint& pos) const;
+
+  signals:
+    // Check1 changed: the window redraws its selected field.
+    void StyleToggled();
+
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+  private:
+    QString LabelOf(int record) const;
+    void OnRangeChanged(const QCPRange& range);
+    void UpdateView();
+    void UpdateBars();
+    void UpdateLabelSpacing();
+    void ScaleValueAxis();
+    int PlotPixelWidth() const;
+
+    const RecordStore& store_;
+    std::string decimalSeparator_;
+    CaptionFrame* frame_;
+    QCustomPlot* plot_;
+    QCheckBox* barsCheck_;
+    QCPGraph* line_;
+    QCPBars* bars_;
+    std::unique_ptr<NonFiniteMarks> marks_;
+    QSharedPointer<RecordLabelTicker> ticker_;
+
+    int field_ = -1;
+    int count_ = 0;
+    bool hasValues_ = false;
+    std::vector<double> values_;  // point r's value at r - 1
+    int labelStep_ = 0;
+    int barsPixelWidth_ = 0;  // pixel columns the bars were last decimated to
+    bool adjustingRange_ = false;
+};
+
+}  // namespace kelvra
