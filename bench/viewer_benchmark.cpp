@@ -149,7 +149,7 @@ int main(int argc, char** argv) {
 
     QElapsedTimer loadTimer;
     loadTimer.start();
-    window.LoadFile(path);
+    window.Opener().OpenFiles({path});
     const QImage first = window.grab().toImage();
     std::printf("load incl. default selection and first render: %.0f ms, %d records, %dx%d\n",
                 static_cast<double>(loadTimer.nsecsElapsed()) / 1e6, store.RecordCount(),

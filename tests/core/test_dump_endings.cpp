@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstring>
 #include <string>
 #include <thread>
@@ -266,8 +267,11 @@ TEST(DumpEndingsTest, AFileWrittenAnewWhileItLoadsIsToldOrLoadedWhole) {
             ::close(fd);
         }
     });
+    // At least 120 loads, and more on a busy machine until the writer has caught one.
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     int changed = 0;
-    for (int load = 0; load < 120; ++load) {
+    for (int load = 0; load < 120 || (changed == 0 && std::chrono::steady_clock::now() < giveUp);
+         ++load) {
         RecordStore store(EpsProfile());
         LoadRecorder recorder;
         const LoadSummary summary = load % 2 == 0

@@ -155,8 +155,11 @@ TEST(DumpTextTest, FileRewrittenWhileReadIsToldOrReadWhole) {
             ::close(fd);
         }
     });
+    // At least 300 reads, and more on a busy machine until the writer has caught one.
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     int changed = 0;
-    for (int read = 0; read < 300; ++read) {
+    for (int read = 0; read < 300 || (changed == 0 && std::chrono::steady_clock::now() < giveUp);
+         ++read) {
         const auto text = DumpText::ReadFile(path);
         ASSERT_TRUE(text->WasRead()) << text->Error();
         if (text->ChangedWhileRead()) {

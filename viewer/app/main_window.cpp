@@ -265,10 +265,6 @@ void MainWindow::DrawFieldChart(int field) {
     if (links_) links_->ChartDrawn(field);
 }
 
-void MainWindow::LoadFile(const QString& path) {
-    opener_->OpenFiles({path});
-}
-
 void MainWindow::ReloadForDay() {
     if (waitingCommands_.IsBlocking()) return;
     loader_->LoadInputPath();

@@ -67,9 +67,6 @@ class MainWindow : public QMainWindow {
     // check box.
     void DrawFieldChart(int field);
 
-    // Opens `path` as a drop of that one file does. The benchmarks load through this.
-    void LoadFile(const QString& path);
-
     // The path loaded last; empty before the first load.
     const QString& InputPath() const;
     // The prefix of screenshot files: the settings file's, else the program's folder when the
