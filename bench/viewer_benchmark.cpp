@@ -30,6 +30,7 @@
 #include "kelvra/telemetry_profile.h"
 #include "navigator/record_links.h"
 #include "navigator/record_navigator.h"
+#include "open/open_command.h"
 #include "platform/qt_viewer_platform.h"
 
 namespace {
