@@ -13,7 +13,7 @@ declare -A rank=(
     [look]=0 [platform]=0
     [widgets]=1
     [chart]=2 [dump_list]=2 [grid]=2
-    [load]=3
+    [limits]=3 [load]=3
     [about]=4 [export]=4 [navigator]=4 [open]=4 [screenshot]=4
     [app]=5
     [.]=6

@@ -53,4 +53,8 @@ QString FakeViewerPlatform::SystemSettingsFile() {
     return SettingsFile;
 }
 
+QString FakeViewerPlatform::SystemLimitsFile() {
+    return LimitsFile;
+}
+
 }  // namespace kelvra::test

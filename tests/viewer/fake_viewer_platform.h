@@ -50,8 +50,10 @@ class FakeViewerPlatform : public ViewerPlatform {
     QString PicturesFolder;
     // What CanWriteIn answers; nullopt asks the file system.
     std::optional<bool> FoldersWritable;
-    // What SystemSettingsFile answers: none, so tests never read the machine's own file.
+    // What SystemSettingsFile and SystemLimitsFile answer: none, so tests never read the
+    // machine's own files.
     QString SettingsFile;
+    QString LimitsFile;
 
     std::vector<QStringList> DialogFilters;
     std::vector<Message> Messages;
@@ -71,6 +73,7 @@ class FakeViewerPlatform : public ViewerPlatform {
     QString UserPicturesFolder() override;
     bool CanWriteIn(const QString& folder) override;
     QString SystemSettingsFile() override;
+    QString SystemLimitsFile() override;
 };
 
 }  // namespace kelvra::test

@@ -106,7 +106,7 @@ QByteArray EpsStatement(const QList<QByteArray>& rows) {
 QString DoubleClickDumpLine(ViewerHarness& viewer, int line) {
     auto* list = viewer.Find<QListView>(QStringLiteral("List1"));
     auto* tabs = viewer.Find<QTabWidget>(QStringLiteral("SSTab1"));
-    tabs->setCurrentIndex(tabs->count() - 1);
+    tabs->setCurrentIndex(kelvra::test::TabPageHolding(viewer.Window(), list));
     const QModelIndex index = list->model()->index(line, 0);
     list->scrollTo(index);
     const QPoint at = list->visualRect(index).center();

@@ -156,9 +156,10 @@ void WindowLayoutTest::windowGeometry() {
 void WindowLayoutTest::tabsOfEachProfile_data() {
     QTest::addColumn<QString>("profile");
     QTest::addColumn<QStringList>("captions");
-    QTest::newRow("HighFreq") << "highfreq" << QStringList{"HighFreq #1", "HighFreq #2", "Dump"};
-    QTest::newRow("ADCS") << "adcs" << QStringList{"ADCS", "Dump"};
-    QTest::newRow("EPS") << "eps" << QStringList{"EPS", "Dump"};
+    QTest::newRow("HighFreq") << "highfreq"
+                              << QStringList{"HighFreq #1", "HighFreq #2", "Dump", "Limits"};
+    QTest::newRow("ADCS") << "adcs" << QStringList{"ADCS", "Dump", "Limits"};
+    QTest::newRow("EPS") << "eps" << QStringList{"EPS", "Dump", "Limits"};
 }
 
 void WindowLayoutTest::tabsOfEachProfile() {
@@ -378,8 +379,8 @@ void WindowLayoutTest::dumpListOnItsPage() {
     auto* tabs = viewer.Find<QTabWidget>(QStringLiteral("SSTab1"));
     auto* dump = viewer.Find<QListView>(QStringLiteral("List1"));
     QVERIFY(dump);
-    const int dumpPage = tabs->count() - 1;
-    QVERIFY(tabs->widget(dumpPage)->isAncestorOf(dump));
+    const int dumpPage = kelvra::test::TabPageHolding(viewer.Window(), dump);
+    QCOMPARE(tabs->tabText(dumpPage), QStringLiteral("Dump"));
     tabs->setCurrentIndex(dumpPage);
     QVERIFY(dump->isVisible());
     QCOMPARE(RectIn(dump, tabs), list);
@@ -477,11 +478,15 @@ void WindowLayoutTest::looksOfTheDesign() {
         }
     }
 
-    // The tab strip hides no part of the Dump list.
-    tabs->setCurrentIndex(tabs->count() - 1);
-    auto* dump = viewer.Find<QListView>(QStringLiteral("List1"));
-    QVERIFY(RectIn(dump, tabs).top() >= tabs->tabBar()->geometry().bottom());
-    QVERIFY(dump->mapTo(tabs->currentWidget(), QPoint(0, 0)).y() >= 0);
+    // The tab strip hides no part of the Dump list or the Limits page.
+    for (const char* name : {"List1", "LimitsSource", "LimitsList"}) {
+        auto* control = viewer.Find<QWidget>(QLatin1String(name));
+        QVERIFY2(control, name);
+        tabs->setCurrentIndex(kelvra::test::TabPageHolding(viewer.Window(), control));
+        QVERIFY2(control->isVisible(), name);
+        QVERIFY2(RectIn(control, tabs).top() >= tabs->tabBar()->geometry().bottom(), name);
+        QVERIFY2(control->mapTo(tabs->currentWidget(), QPoint(0, 0)).y() >= 0, name);
+    }
 
     // Menus drop down in the menu bar's font.
     for (const char* name : {"MnuFile", "MnuSettings"}) {

@@ -2,6 +2,7 @@
 
 #include <QAction>
 #include <QPushButton>
+#include <QTabWidget>
 
 #include "app/main_window.h"
 #include "load/window_loader.h"
@@ -20,6 +21,15 @@ StatusLine* StatusLineOf(MainWindow& window) {
 
 const WindowLoader& LoaderOf(MainWindow& window) {
     return *window.findChild<WindowLoader*>();
+}
+
+int TabPageHolding(MainWindow& window, const QWidget* control) {
+    auto* tabs = window.findChild<QTabWidget*>(QStringLiteral("SSTab1"));
+    if (tabs == nullptr || control == nullptr) return -1;
+    for (int page = 0; page < tabs->count(); ++page) {
+        if (tabs->widget(page)->isAncestorOf(control)) return page;
+    }
+    return -1;
 }
 
 void OpenFile(MainWindow& window, const QString& path) {

@@ -22,6 +22,9 @@ StatusLine* StatusLineOf(MainWindow& window);
 // The window's side of every load, which keeps InputPath.
 const WindowLoader& LoaderOf(MainWindow& window);
 
+// The index of the grid's tab page that holds `control` (the Dump list, the Limits list), or -1.
+int TabPageHolding(MainWindow& window, const QWidget* control);
+
 // Opens `path` as a drop of that one file does: the open command without its dialog.
 void OpenFile(MainWindow& window, const QString& path);
 // Clicks the screenshot button Command1 ("S"), shown or hidden by the settings file.

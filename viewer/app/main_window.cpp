@@ -13,6 +13,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollBar>
+#include <QTreeView>
 #include <stdexcept>
 
 #include "chart/field_chart.h"
@@ -22,6 +23,8 @@
 #include "grid/field_grid_layout.h"
 #include "kelvra/field_labels.h"
 #include "kelvra/startup_settings.h"
+#include "limits/limits_page.h"
+#include "limits/window_limits.h"
 #include "load/day_list.h"
 #include "load/window_loader.h"
 #include "look/window_fonts.h"
@@ -109,8 +112,9 @@ MainWindow::MainWindow(const TelemetryProfile& profile, RecordStore& store,
     BuildMenus();
     layout()->setSizeConstraint(QLayout::SetFixedSize);
 
-    RunStartup(programFolder);
+    const auto [limitsFile, limitsFileNamed] = RunStartup(programFolder);
     BuildCommands();
+    limits_->ReadFile(limitsFile, limitsFileNamed);
 }
 
 MainWindow::~MainWindow() = default;
@@ -201,14 +205,22 @@ void MainWindow::BuildCommands() {
 
     links_ = new RecordLinks(profile_, store_, *chart_, *navigator_, *dumpList, *dumpLines_,
                              *loader_, *statusLine_, decimalSeparator_, this);
+
+    limits_ = new WindowLimits(profile_, store_, *grid_, *navigator_->ScrollBar(), *statusLine_,
+                               decimalSeparator_, layout_.Geometry().List1, this);
+    connect(navigator_, &RecordNavigator::RecordShown, limits_, &WindowLimits::ShowRecord);
+    connect(limits_, &WindowLimits::ExcursionChosen, this, &MainWindow::ShowExcursion);
+    loader_->SetCountNote([this] { return limits_->StatusNote(); });
     SetTabOrder();
     new FileDropOpener(*this, *opener_);
 }
 
-void MainWindow::RunStartup(const QString& programFolder) {
+std::pair<QString, bool> MainWindow::RunStartup(const QString& programFolder) {
     InitFieldLabels(profile_, *grid_, store_);
     const StartupSettings settings =
         ReadSettingsFile(ToLocalPath(programFolder), ToLocalPath(platform_.SystemSettingsFile()));
+    const std::string limitsFile = ChooseLimitsFile(settings, ToLocalPath(programFolder),
+                                                    ToLocalPath(platform_.SystemLimitsFile()));
     pictureFolder_ = ChoosePictureFolder(settings, programFolder, platform_);
     switch (settings.Screenshot) {
         case ScreenshotButton::Shown:
@@ -220,11 +232,15 @@ void MainWindow::RunStartup(const QString& programFolder) {
         case ScreenshotButton::Unchanged:
             break;
     }
+    return {PathFromNative(
+                QByteArrayView(limitsFile.data(), static_cast<qsizetype>(limitsFile.size()))),
+            !settings.LimitsPath.empty()};
 }
 
 void MainWindow::SetTabOrder() {
     // As the eye reads: the grid, "B", then the bottom row from left to right.
     std::vector<QWidget*> chain = grid_->TabChain();
+    chain.push_back(limits_->Page().List());
     for (QWidget* widget :
          {static_cast<QWidget*>(chart_->BarsCheck()), static_cast<QWidget*>(screenshotButton_),
           static_cast<QWidget*>(statusLine_), static_cast<QWidget*>(daySelector_),
@@ -250,6 +266,7 @@ void MainWindow::showEvent(QShowEvent* event) {
 
 void MainWindow::SelectField(int field) {
     selectedField_ = field;
+    if (limits_) limits_->SetSelectedField(field);
     if (grid_->HasCell(field)) {
         const QString name = grid_->OptionCaption(field);
         const QString unit = grid_->UnitText(field);
@@ -274,7 +291,15 @@ const QString& MainWindow::InputPath() const {
     return loader_->InputPath();
 }
 
+void MainWindow::ShowExcursion(int field, int record) {
+    grid_->ShowPageOf(field);
+    SelectField(field);
+    grid_->CheckOption(field);
+    navigator_->ScrollBar()->setValue(record);
+}
+
 void MainWindow::FinishLoad() {
+    limits_->Evaluate();
     SelectField(profile_.DefaultField);
     grid_->CheckOption(profile_.DefaultField);
     navigator_->RefreshNavigator();

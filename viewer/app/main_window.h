@@ -34,6 +34,7 @@ class RecordNavigator;
 class ScreenshotCommand;
 class StatusLine;
 class ViewerPlatform;
+class WindowLimits;
 class WindowLoader;
 
 class MainWindow : public QMainWindow {
@@ -58,6 +59,7 @@ class MainWindow : public QMainWindow {
     QComboBox* DaySelector() const { return daySelector_; }
     OpenCommand& Opener() const { return *opener_; }
     RecordLinks& Links() const { return *links_; }
+    WindowLimits& FieldLimits() const { return *limits_; }
 
     int SelectedField() const { return selectedField_; }
     // Selects `field`: frame caption (name, and " (unit)" when it has one), highlight, the
@@ -81,8 +83,12 @@ class MainWindow : public QMainWindow {
     void BuildBottomRow();
     void BuildMenus();
     void BuildCommands();
-    void RunStartup(const QString& programFolder);
+    // Reads the settings file; returns the limits file to read and whether the settings named it.
+    std::pair<QString, bool> RunStartup(const QString& programFolder);
     void SetTabOrder();
+    // Shows the excursion of `field` whose worst value is in `record`: the field's page, the
+    // field selected, the navigator at the record.
+    void ShowExcursion(int field, int record);
     // The day choice: reloads InputPath with the day selector's text. Waits (does nothing)
     // while an open command is loading its files.
     void ReloadForDay();
@@ -114,6 +120,7 @@ class MainWindow : public QMainWindow {
     std::unique_ptr<ExportCommands> exports_;
     std::unique_ptr<ScreenshotCommand> screenshot_;
     RecordLinks* links_ = nullptr;
+    WindowLimits* limits_ = nullptr;
     AboutWindowHolder about_;
 
     int selectedField_ = 0;

@@ -64,6 +64,7 @@ FieldGrid::FieldGrid(const TelemetryProfile& profile, const FieldGridLayout& lay
     const int fieldCount = profile.FieldCount;
     cells_.resize(static_cast<std::size_t>(std::max(fieldCount, 0)));
     boxColours_.assign(cells_.size(), kWindowColour);
+    pageOfField_.assign(cells_.size(), -1);
     for (int field = 0; field < fieldCount; ++field) {
         const std::optional<CellPlace> place = layout.Place(field);
         if (!place) continue;
@@ -90,6 +91,7 @@ FieldGrid::FieldGrid(const TelemetryProfile& profile, const FieldGridLayout& lay
         const QRect valueRect = FieldGridLayout::ValueRect(*place);
         const QRect unitRect = FieldGridLayout::UnitRect(*place);
         if (onPage) {
+            pageOfField_[field] = place->Page;
             pages[place->Page]->Place(cell.Option, optionRect);
             pages[place->Page]->Place(cell.Value, valueRect);
             pages[place->Page]->Place(cell.Unit, unitRect);
@@ -182,6 +184,21 @@ std::vector<std::string> FieldGrid::ValueTexts() const {
         if (cells_[field].Value) texts[field] = cells_[field].Value->text().toStdString();
     }
     return texts;
+}
+
+QRadioButton* FieldGrid::OptionButton(int field) const {
+    const Cell* cell = CellOf(field);
+    return cell ? cell->Option : nullptr;
+}
+
+FitTextBox* FieldGrid::ValueBox(int field) const {
+    const Cell* cell = CellOf(field);
+    return cell ? cell->Value : nullptr;
+}
+
+void FieldGrid::ShowPageOf(int field) {
+    if (field < 0 || field >= static_cast<int>(pageOfField_.size())) return;
+    if (pageOfField_[field] >= 0) tabControl_->setCurrentIndex(pageOfField_[field]);
 }
 
 void FieldGrid::Highlight(int field) {

@@ -17,12 +17,13 @@
 
 class QButtonGroup;
 class QLabel;
-class QLineEdit;
 class QListView;
 class QRadioButton;
 class QTabWidget;
 
 namespace kelvra {
+
+class FitTextBox;
 
 class FieldGrid : public QObject, public FieldLabelSink {
     Q_OBJECT
@@ -48,6 +49,11 @@ class FieldGrid : public QObject, public FieldLabelSink {
 
     bool HasCell(int field) const;
     int CellCount() const { return static_cast<int>(cells_.size()); }
+    // The option button and the value box of `field`'s cell; nullptr for a field without one.
+    QRadioButton* OptionButton(int field) const;
+    FitTextBox* ValueBox(int field) const;
+    // Brings up the page that holds `field`'s cell, if one does.
+    void ShowPageOf(int field);
 
     // FieldLabelSink: the option button's caption and the unit label's text.
     void SetFieldName(int field, std::string_view name) override;
@@ -79,7 +85,7 @@ class FieldGrid : public QObject, public FieldLabelSink {
   private:
     struct Cell {
         QRadioButton* Option = nullptr;
-        QLineEdit* Value = nullptr;
+        FitTextBox* Value = nullptr;
         QLabel* Unit = nullptr;
     };
 
@@ -92,6 +98,7 @@ class FieldGrid : public QObject, public FieldLabelSink {
     std::vector<Cell> cells_;  // indexed by field; empty cells for fields without one
     std::vector<QColor> boxColours_;
     std::vector<QWidget*> optionsByRows_;
+    std::vector<int> pageOfField_;  // the tab page of each field's cell, -1 for none
 };
 
 }  // namespace kelvra

@@ -59,7 +59,8 @@ QString WithNotes(const QString& text, const QStringList& notes) {
 }  // namespace
 
 QString LoadStatusText(const QString& path, const LoadSummary& summary,
-                       const TelemetryProfile& profile, const QString& dayFilter) {
+                       const TelemetryProfile& profile, const QString& dayFilter,
+                       const QString& countNote) {
     if (!summary.FileRead) {
         const QString reason = QString::fromStdString(summary.ReadError);
         if (reason == QLatin1String(kNotRegularFile)) return path + QStringLiteral(": ") + reason;
@@ -96,7 +97,7 @@ QString LoadStatusText(const QString& path, const LoadSummary& summary,
                              : path;
     const QStringList notes = {malformed, CapacityNote(summary, profile.Capacity),
                                QString::fromStdString(ColumnsNote(summary, profile)),
-                               OtherWidth(summary, profile)};
+                               OtherWidth(summary, profile), countNote};
     if (head == path) return WithNotes(path, notes);
     const QString joined = JoinNotes(notes);
     return joined.isEmpty() ? head : head + QStringLiteral("; ") + joined;

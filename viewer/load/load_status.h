@@ -23,8 +23,11 @@ namespace kelvra {
 //    were kept), of a statement that names another number of columns than the table has
 //    (ColumnsNote) or of another number of values than the table's (OtherWidthNote),
 //    separated by "; "; for a load that met a statement cut short, "<path> ends inside a statement
-//    of the table: it may be cut short" in place of the path, the notes after "; ".
+//    of the table: it may be cut short" in place of the path, the notes after "; ". A
+//    `countNote` (what the shown records hold beyond the load, such as "2 fields out of
+//    limits") is the last of these notes; it is not added where nothing is shown.
 QString LoadStatusText(const QString& path, const LoadSummary& summary,
-                       const TelemetryProfile& profile, const QString& dayFilter);
+                       const TelemetryProfile& profile, const QString& dayFilter,
+                       const QString& countNote = {});
 
 }  // namespace kelvra

@@ -78,7 +78,9 @@ LoadSummary WindowLoader::LoadInputPath() {
                 emit LoadFinished();
                 // This load's own word replaces whatever an earlier one left on the line.
                 const QString shownPath = PathForDisplay(loadedPath);
-                statusLine_.Show(LoadStatusText(shownPath, summary, profile_, dayText), shownPath);
+                const QString countNote = countNote_ ? countNote_() : QString();
+                statusLine_.Show(LoadStatusText(shownPath, summary, profile_, dayText, countNote),
+                                 shownPath);
             },
     });
     LoadSummary summary = LoadSqlDump(profile_, store_, path, dayFilter, listener);

@@ -7,6 +7,7 @@
 
 #include <QObject>
 #include <QString>
+#include <functional>
 #include <string>
 
 #include "kelvra/record_store.h"
@@ -34,6 +35,9 @@ class WindowLoader : public QObject {
     void SetInputPath(const QString& path) { inputPath_ = path; }
     // The day filter of the last load (the day selector's text then); empty before the first.
     const std::string& LastDayFilter() const { return lastDayFilter_; }
+    // What the status line adds after a load's own notes, asked for once the finishing steps
+    // are done (the limits' count of fields out of range).
+    void SetCountNote(std::function<QString()> countNote) { countNote_ = std::move(countNote); }
 
     // Loads InputPath through the core with the day selector's current text as the day
     // filter. The pointer is the hourglass until the rows are read; every row read gets its
@@ -57,6 +61,7 @@ class WindowLoader : public QObject {
     StatusLine& statusLine_;
     QString inputPath_;
     std::string lastDayFilter_;
+    std::function<QString()> countNote_;
 };
 
 }  // namespace kelvra

@@ -21,7 +21,7 @@ inline constexpr QColor kGreyText(128, 128, 128);
 // Caution (outside the yellow range): bound lines, points, frames and marks.
 inline constexpr QColor kCautionColour(230, 165, 0);
 // Caution text: a dark amber, legible on white and on the selected field's pale yellow.
-inline constexpr QColor kCautionText(122, 74, 0);
+inline constexpr QColor kCautionText(96, 56, 0);
 // Alarm (outside the red range): bound lines, points, marks, and the background of an alarm
 // value, whose text is white on it.
 inline constexpr QColor kAlarmColour(192, 27, 27);

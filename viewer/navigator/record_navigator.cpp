@@ -69,6 +69,7 @@ void RecordNavigator::ShowRecord() {
     const std::string_view timestamp = store_.Timestamp(slot);
     timestampLabel_.setText(
         QString::fromUtf8(timestamp.data(), static_cast<qsizetype>(timestamp.size())));
+    emit RecordShown(slot);
 }
 
 void RecordNavigator::ShowNoRecord() {
@@ -76,6 +77,7 @@ void RecordNavigator::ShowNoRecord() {
     grid_.ClearValueTexts();
     recordBox_->clear();
     timestampLabel_.clear();
+    emit RecordShown(0);
 }
 
 }  // namespace kelvra

@@ -46,6 +46,10 @@ class RecordNavigator : public QObject {
     // field is selected, until RecordCount is above 0 again.
     void ShowNoRecord();
 
+  signals:
+    // The value boxes show the record in `slot` now; 0 after ShowNoRecord.
+    void RecordShown(int slot);
+
   private:
     const TelemetryProfile& profile_;
     const RecordStore& store_;

@@ -63,4 +63,8 @@ QString QtViewerPlatform::SystemSettingsFile() {
     return QStringLiteral(KELVRA_SYSTEM_SETTINGS_FILE);
 }
 
+QString QtViewerPlatform::SystemLimitsFile() {
+    return QStringLiteral(KELVRA_SYSTEM_LIMITS_FILE);
+}
+
 }  // namespace kelvra

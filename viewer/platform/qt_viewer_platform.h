@@ -20,6 +20,7 @@ class QtViewerPlatform : public ViewerPlatform {
     QString UserPicturesFolder() override;
     bool CanWriteIn(const QString& folder) override;
     QString SystemSettingsFile() override;
+    QString SystemLimitsFile() override;
 };
 
 }  // namespace kelvra

@@ -62,6 +62,9 @@ class ViewerPlatform {
     // The settings file that an installed viewer reads when its own folder holds no conf.ini,
     // or the empty text for none.
     virtual QString SystemSettingsFile() = 0;
+    // The limits file that an installed viewer reads when its own folder holds no limits.ini
+    // and the settings name none, or the empty text for none.
+    virtual QString SystemLimitsFile() = 0;
 };
 
 }  // namespace kelvra

@@ -2,6 +2,7 @@
 
 #include <QFontMetrics>
 #include <QPainter>
+#include <QStringList>
 #include <QStyle>
 #include <QStyleOptionFrame>
 #include <algorithm>
@@ -38,8 +39,36 @@ void FitTextBox::FitText() {
         if (QFontMetrics(fitting).horizontalAdvance(text()) <= room) break;
     }
     if (fitting != font()) setFont(fitting);
-    const bool shrunkOrCut = fitting.pixelSize() < fullSize || !ShowsTextWhole();
-    setToolTip(shrunkOrCut ? text() : QString());
+    shrunkOrCut_ = fitting.pixelSize() < fullSize || !ShowsTextWhole();
+    UpdateToolTip();
+}
+
+void FitTextBox::SetAccent(const TextAccent& accent) {
+    if (accent == accent_) return;
+    accent_ = accent;
+    update();
+}
+
+void FitTextBox::SetNote(const QString& note) {
+    if (note == note_) return;
+    note_ = note;
+    UpdateToolTip();
+}
+
+void FitTextBox::UpdateToolTip() {
+    QStringList lines;
+    if (!note_.isEmpty()) lines << note_;
+    if (shrunkOrCut_) lines << text();
+    setToolTip(lines.join('\n'));
+}
+
+void FitTextBox::PaintAccentFrame(QPainter& painter) const {
+    if (!accent_.Frame.isValid()) return;
+    QPen pen(accent_.Frame, 2, accent_.FrameStyle, Qt::FlatCap, Qt::MiterJoin);
+    painter.setPen(pen);
+    painter.setBrush(Qt::NoBrush);
+    // A two-pixel line centred one pixel inside the edge covers the edge's two pixels.
+    painter.drawRect(QRectF(rect()).adjusted(1, 1, -1, -1));
 }
 
 void FitTextBox::resizeEvent(QResizeEvent* event) {
@@ -50,6 +79,8 @@ void FitTextBox::resizeEvent(QResizeEvent* event) {
 void FitTextBox::paintEvent(QPaintEvent* event) {
     if (hasFocus()) {
         QLineEdit::paintEvent(event);
+        QPainter painter(this);
+        PaintAccentFrame(painter);
         return;
     }
     // Drawn here rather than by QLineEdit, which keeps room for the cursor and for the font's
@@ -58,8 +89,10 @@ void FitTextBox::paintEvent(QPaintEvent* event) {
     QStyleOptionFrame panel;
     initStyleOption(&panel);
     style()->drawPrimitive(QStyle::PE_PanelLineEdit, &panel, &painter, this);
+    if (accent_.Fill.isValid()) painter.fillRect(rect().adjusted(1, 1, -1, -1), accent_.Fill);
+    PaintAccentFrame(painter);
     painter.setFont(font());
-    painter.setPen(palette().color(QPalette::Text));
+    painter.setPen(accent_.Text.isValid() ? accent_.Text : palette().color(QPalette::Text));
     const Qt::Alignment horizontal = alignment() & Qt::AlignHorizontal_Mask;
     painter.drawText(LineEditTextArea(*this), horizontal | Qt::AlignVCenter, ShownText());
 }

@@ -1,0 +1,109 @@
+#include "limits/excursion_list_model.h"
+
+#include <QPixmap>
+
+#include "kelvra/csv_export.h"
+#include "limits/level_badge.h"
+
+namespace kelvra {
+namespace {
+
+QString FromView(std::string_view text) {
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+// Every timestamp is UTC, which the column's header says once.
+QString TimeOf(const std::string& timestamp) {
+    QString time = QString::fromStdString(timestamp);
+    if (time.endsWith(QLatin1String(" UTC"))) time.chop(4);
+    return time;
+}
+
+QString RecordText(int record) {
+    return QStringLiteral("#%1").arg(record);
+}
+
+}  // namespace
+
+ExcursionListModel::ExcursionListModel(const TelemetryProfile& profile,
+                                       const std::string& decimalSeparator, QObject* parent)
+    : QAbstractTableModel(parent), profile_(profile), decimalSeparator_(decimalSeparator) {}
+
+void ExcursionListModel::SetExcursions(std::vector<Excursion> excursions) {
+    beginResetModel();
+    excursions_ = std::move(excursions);
+    endResetModel();
+}
+
+int ExcursionListModel::rowCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : static_cast<int>(excursions_.size());
+}
+
+int ExcursionListModel::columnCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : kColumnCount;
+}
+
+QString ExcursionListModel::Text(const Excursion& excursion, int column) const {
+    switch (column) {
+        case kField: {
+            const auto field = static_cast<std::size_t>(excursion.Field);
+            return field < profile_.FieldNames.size() ? FromView(profile_.FieldNames[field])
+                                                      : QString::number(excursion.Field);
+        }
+        case kLevel:
+            return FromView(LevelName(excursion.Level));
+        case kFirst:
+            return RecordText(excursion.FirstRecord);
+        case kFirstTime:
+            return TimeOf(excursion.FirstTime);
+        case kLast:
+            return RecordText(excursion.LastRecord);
+        case kLastTime:
+            return TimeOf(excursion.LastTime);
+        case kRecords:
+            return QString::number(excursion.Records());
+        case kWorst:
+            return QString::fromStdString(CsvNumberText(excursion.WorstValue, decimalSeparator_));
+        case kWorstAt:
+            return RecordText(excursion.WorstRecord);
+        default:
+            return {};
+    }
+}
+
+QVariant ExcursionListModel::data(const QModelIndex& index, int role) const {
+    if (!index.isValid() || index.row() >= rowCount()) return {};
+    const Excursion& excursion = At(index.row());
+    switch (role) {
+        case Qt::DisplayRole:
+        case Qt::ToolTipRole:
+            return Text(excursion, index.column());
+        case Qt::DecorationRole:
+            if (index.column() == kLevel) return LevelMarkPixmap(excursion.Level, 12);
+            return {};
+        case Qt::TextAlignmentRole:
+            switch (index.column()) {
+                case kFirst:
+                case kLast:
+                case kRecords:
+                case kWorst:
+                case kWorstAt:
+                    return QVariant(Qt::AlignRight | Qt::AlignVCenter);
+                default:
+                    return QVariant(Qt::AlignLeft | Qt::AlignVCenter);
+            }
+        default:
+            return {};
+    }
+}
+
+QVariant ExcursionListModel::headerData(int section, Qt::Orientation orientation, int role) const {
+    if (orientation != Qt::Horizontal || role != Qt::DisplayRole) return {};
+    static const char* const kHeaders[kColumnCount] = {
+        "Field",   "Level", "First", "First time (UTC)", "Last", "Last time (UTC)",
+        "Records", "Worst", "At"};
+    if (section < 0 || section >= kColumnCount) return {};
+    return QString::fromLatin1(kHeaders[section]);
+}
+
+}  // namespace kelvra

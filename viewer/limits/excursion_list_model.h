@@ -1,0 +1,51 @@
+// The rows of the Limits page's list: one per excursion out of a field's range, with its field,
+// level, first and last record and time, number of records and worst value with its record.
+// Texts are made when the view asks for them, so that a long list costs nothing until shown.
+#pragma once
+
+#include <QAbstractTableModel>
+#include <string>
+#include <vector>
+
+#include "kelvra/limits.h"
+#include "kelvra/telemetry_profile.h"
+
+namespace kelvra {
+
+class ExcursionListModel : public QAbstractTableModel {
+    Q_OBJECT
+  public:
+    enum Column {
+        kField,
+        kLevel,
+        kFirst,
+        kFirstTime,
+        kLast,
+        kLastTime,
+        kRecords,
+        kWorst,
+        kWorstAt
+    };
+    static constexpr int kColumnCount = kWorstAt + 1;
+
+    ExcursionListModel(const TelemetryProfile& profile, const std::string& decimalSeparator,
+                       QObject* parent = nullptr);
+
+    void SetExcursions(std::vector<Excursion> excursions);
+    // The excursion of row `row` (from 0); the row must exist.
+    const Excursion& At(int row) const { return excursions_[static_cast<std::size_t>(row)]; }
+
+    int rowCount(const QModelIndex& parent = {}) const override;
+    int columnCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
+
+  private:
+    QString Text(const Excursion& excursion, int column) const;
+
+    const TelemetryProfile& profile_;
+    std::string decimalSeparator_;
+    std::vector<Excursion> excursions_;
+};
+
+}  // namespace kelvra
