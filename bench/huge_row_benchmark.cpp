@@ -95,7 +95,10 @@ int main(int argc, char** argv) {
 
     // Turn about: the core alone (the yardstick), then the open command with its finishing
     // steps and one pass of the event loop, which paints the window with the Dump tab in front.
-    window.Grid().TabControl()->setCurrentIndex(window.Grid().TabControl()->count() - 1);
+    QTabWidget* tabs = window.Grid().TabControl();
+    for (int page = 0; page < tabs->count(); ++page) {
+        if (tabs->widget(page)->isAncestorOf(window.Grid().DumpList())) tabs->setCurrentIndex(page);
+    }
     std::vector<double> core;
     std::vector<double> windowRuns;
     for (int run = 0; run < kRuns; ++run) {

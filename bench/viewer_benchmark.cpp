@@ -2,8 +2,9 @@
 // and times what the user waits for after a click: selecting a field (value panel, chart
 // redraw and one render of the window) as bars and as a line, one step of the navigator
 // (RefreshNavigator, ShowRecord, the chart's cursor and a render), the chart's cursor moved on
-// its own and a click on the bar/line check box. Each is timed with the repaint the window
-// makes on screen and with a grab of the whole window.
+// its own, a click on the bar/line check box, and Ctrl+Right with limits on every field (to the
+// next record out of range, and over every record to the end when there is none). Each is
+// timed with the repaint the window makes on screen and with a grab of the whole window.
 //
 // Usage: kelvra_viewer_benchmark [ROWS]   (default 100000, the HighFreq store's capacity)
 
@@ -12,6 +13,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QImage>
+#include <QKeyEvent>
 #include <QScrollBar>
 #include <QTemporaryDir>
 #include <algorithm>
@@ -27,7 +29,10 @@
 #include "chart/chart_cursor.h"
 #include "chart/field_chart.h"
 #include "kelvra/record_store.h"
+#include "kelvra/sql_dump_loader.h"
 #include "kelvra/telemetry_profile.h"
+#include "limits/window_limits.h"
+#include "limits_for_every_field.h"
 #include "navigator/record_links.h"
 #include "navigator/record_navigator.h"
 #include "open/open_command.h"
@@ -43,6 +48,7 @@ constexpr int kToggleRuns = 21;
 constexpr double kGoalSelectMs = 50;
 constexpr double kGoalStepMs = 5;
 constexpr double kGoalToggleMs = 50;
+constexpr double kGoalFrameMs = 1000.0 / 60;
 
 // A deterministic one-line dump: slow waves with a little noise, whole numbers where the
 // table keeps whole numbers, a time stamp 1 s apart.
@@ -142,7 +148,21 @@ int main(int argc, char** argv) {
         std::printf("generated %d HighFreq rows, %.1f MB\n", rows, dump.size() / 1e6);
     }
 
+    // Limits on every field, from the values the window is about to show.
     kelvra::RecordStore store(profile);
+    {
+        bench::CountingListener quiet;
+        kelvra::LoadSqlDump(profile, store, path.toStdString(), kelvra::kAllDays, quiet);
+        QFile limits(folder.filePath(QStringLiteral("limits.ini")));
+        const std::string text =
+            kelvra::bench::LimitsForEveryField(profile, store, store.RecordCount());
+        if (!limits.open(QIODevice::WriteOnly) ||
+            limits.write(text.data(), static_cast<qint64>(text.size())) !=
+                static_cast<qint64>(text.size())) {
+            std::fprintf(stderr, "could not write %s\n", qPrintable(limits.fileName()));
+            return 1;
+        }
+    }
     kelvra::QtViewerPlatform platform;
     kelvra::MainWindow window(profile, store, platform, folder.path(), QStringLiteral("."));
     window.show();
@@ -189,5 +209,39 @@ int main(int argc, char** argv) {
     window.SelectField(profile.DefaultField);
     Measure(window, "Check1 toggle", kToggleRuns, kGoalToggleMs,
             [bars](int) { bars->setChecked(!bars->isChecked()); });
+
+    // Ctrl+Right on the navigator: to the next record out of range, back to record 1 at the end.
+    kelvra::WindowLimits& limits = window.FieldLimits();
+    std::printf("limits on every field: %zu excursions (%s)\n", limits.Excursions().size(),
+                qPrintable(limits.StatusNote()));
+    navigator->setFocus();
+    const auto ctrlRight = [navigator](int) {
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_Right, Qt::ControlModifier);
+        QApplication::sendEvent(navigator, &press);
+    };
+    navigator->setValue(1);
+    Measure(window, "Ctrl+Right, next out of range", kStepRuns, kGoalFrameMs, [&](int run) {
+        if (navigator->value() == navigator->maximum()) navigator->setValue(1);
+        ctrlRight(run);
+    });
+    // The longest answer: a field whose values all stay inside, scanned from record 1 to the end.
+    const QString wide = folder.filePath(QStringLiteral("wide-limits.ini"));
+    {
+        QFile file(wide);
+        const std::string_view name = profile.FieldNames[profile.DefaultField];
+        const QByteArray text =
+            "[" +
+            QByteArray(profile.TableName.data(), static_cast<qsizetype>(profile.TableName.size())) +
+            "]\n" + QByteArray(name.data(), static_cast<qsizetype>(name.size())) +
+            " = -1e300, -1e299, 1e299, 1e300\n";
+        if (!file.open(QIODevice::WriteOnly) || file.write(text) != text.size()) return 1;
+    }
+    limits.ReadFile(wide, true);
+    limits.Evaluate();
+    window.SelectField(profile.DefaultField);
+    Measure(window, "Ctrl+Right, none to the end", kStepRuns, kGoalFrameMs, [&](int run) {
+        navigator->setValue(1);
+        ctrlRight(run);
+    });
     return 0;
 }

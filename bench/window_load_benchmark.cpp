@@ -2,10 +2,12 @@
 // the window's load path, the way a user does (File, "Open SQL File", the file chosen in the
 // dialog), until the window shows the Dump list, the day list, the default field's chart and
 // record 1, one render included; and compares that with the core's own LoadSqlDump on the same
-// file. Then ten day choices in a row, for the memory they add. Not a test: run
-// build/bench/kelvra_window_load_benchmark by hand (in a Release build).
+// file. Then ten day choices in a row, for the memory they add. The window has limits on every
+// field (limits_for_every_field.h), which each load checks; --no-limits leaves them out. Not a
+// test: run build/bench/kelvra_window_load_benchmark by hand (in a Release build).
 //
-// Usage: kelvra_window_load_benchmark [ROWS]   (default 100000, the HighFreq store's capacity)
+// Usage: kelvra_window_load_benchmark [ROWS] [--no-limits]
+//   (ROWS default 100000, the HighFreq store's capacity)
 
 #include <sys/resource.h>
 #include <unistd.h>
@@ -23,6 +25,7 @@
 #include <filesystem>
 #include <fstream>
 #include <optional>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -32,9 +35,12 @@
 #include "dump_list/dump_list_model.h"
 #include "highfreq_dump_generator.h"
 #include "kelvra/dump_text.h"
+#include "kelvra/limits.h"
 #include "kelvra/record_store.h"
 #include "kelvra/sql_dump_loader.h"
 #include "kelvra/telemetry_profile.h"
+#include "limits/window_limits.h"
+#include "limits_for_every_field.h"
 #include "load/day_list.h"
 #include "navigator/record_navigator.h"
 #include "open/open_command.h"
@@ -59,9 +65,17 @@ constexpr double kGoalMemoryMarginMegabytes = 100;
 }  // namespace
 
 int main(int argc, char** argv) {
-    const std::int64_t rows = argc > 1 ? std::atoll(argv[1]) : 100000;
+    std::int64_t rows = 100000;
+    bool withLimits = true;
+    for (int i = 1; i < argc; ++i) {
+        if (std::string_view(argv[i]) == "--no-limits") {
+            withLimits = false;
+        } else {
+            rows = std::atoll(argv[i]);
+        }
+    }
     if (rows < 2) {
-        std::fprintf(stderr, "usage: %s [ROWS >= 2]\n", argv[0]);
+        std::fprintf(stderr, "usage: %s [ROWS >= 2] [--no-limits]\n", argv[0]);
         return 2;
     }
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -85,6 +99,12 @@ int main(int argc, char** argv) {
                                   (static_cast<double>(store.RecordWidth()) * sizeof(double) +
                                    kelvra::RecordStore::kMaxTimestampLength + 1) /
                                   kMegabyte;
+    if (withLimits) {
+        CountingListener listener;
+        kelvra::LoadSqlDump(profile, store, path.toStdString(), kelvra::kAllDays, listener);
+        std::ofstream limitsFile(folder.filePath(QStringLiteral("limits.ini")).toStdString());
+        limitsFile << kelvra::bench::LimitsForEveryField(profile, store, store.RecordCount());
+    }
     ScriptedDialogPlatform platform;
     kelvra::MainWindow window(profile, store, platform, folder.path(), QStringLiteral("."));
     window.show();
@@ -120,6 +140,15 @@ int main(int argc, char** argv) {
         coreMedian, *std::min_element(core.begin(), core.end()), kRuns, windowMedian,
         *std::min_element(windowRuns.begin(), windowRuns.end()), windowRuns.front(), kRuns, ratio,
         kGoalRatio, Verdict(ratio <= kGoalRatio));
+
+    const kelvra::WindowLimits& limits = window.FieldLimits();
+    int limitedFields = 0;
+    for (int field = 0; field < limits.Fields().FieldCount(); ++field)
+        limitedFields += limits.Fields().Of(field) != nullptr;
+    std::printf("  limits on %d of %d fields: %zu excursions (%s)\n", limitedFields,
+                profile.FieldCount, limits.Excursions().size(),
+                qPrintable(limits.StatusNote().isEmpty() ? QStringLiteral("no limits")
+                                                         : limits.StatusNote()));
 
     auto* status = window.findChild<QLineEdit*>(QStringLiteral("Text2"));
     const bool rendered = !window.grab().toImage().isNull();

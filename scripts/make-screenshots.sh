@@ -24,10 +24,16 @@ done
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-for table in highfreq adcs eps; do
+
+# Starts a copy of kelvra_<table> from folder $1 (so that the limits.ini beside it, or none, is
+# the one it reads) on a copy of its sample, and sets $viewer and $window.
+start_viewer() {
+    local folder=$1 table=$2
+    mkdir -p "$folder"
+    cp "$build_dir/programs/kelvra_$table" "$folder/"
     # A copy, so that nothing the viewer writes lands in the repository.
-    cp "$root/samples/${table}_2017-08-30.sql" "$work/"
-    "$build_dir/programs/kelvra_$table" "$work/${table}_2017-08-30.sql" &
+    cp "$root/samples/${table}_2017-08-30.sql" "$folder/"
+    "$folder/kelvra_$table" "$folder/${table}_2017-08-30.sql" &
     viewer=$!
     window=""
     for _ in $(seq 50); do
@@ -40,10 +46,37 @@ for table in highfreq adcs eps; do
         kill "$viewer" 2>/dev/null || true
         exit 1
     fi
-    sleep 2  # let the load finish and the window paint
-    import -window "$window" "$work/$table.png"
-    convert "$work/$table.png" -colors 96 "PNG8:$output/kelvra_$table.png"
+    sleep 2 # let the load finish and the window paint
+}
+
+stop_viewer() {
     kill "$viewer"
     wait "$viewer" 2>/dev/null || true
-    echo "wrote docs/screenshots/kelvra_$table.png"
+}
+
+# Saves the window as docs/screenshots/$1.png with a small palette.
+capture() {
+    import -window "$window" "$work/$1.png"
+    convert "$work/$1.png" -colors 96 "PNG8:$output/$1.png"
+    echo "wrote docs/screenshots/$1.png"
+}
+
+# Each viewer as it opens its sample, without limits.
+for table in highfreq adcs eps; do
+    start_viewer "$work/plain-$table" "$table"
+    capture "kelvra_$table"
+    stop_viewer
 done
+
+# The EPS viewer with the sample limits: the Limits tab, then its red Battery Volt line chosen
+# (a double click), which shows the field's worst record in the grid and the chart.
+mkdir -p "$work/limits"
+cp "$root/samples/limits.ini" "$work/limits/"
+start_viewer "$work/limits" eps
+xdotool mousemove --window "$window" 134 38 click 1
+sleep 0.5
+capture kelvra_eps_limits_page
+xdotool mousemove --window "$window" 60 111 click --repeat 2 --delay 100 1
+sleep 1
+capture kelvra_eps_limits
+stop_viewer
