@@ -155,7 +155,7 @@ int main(int argc, char** argv) {
         kelvra::LoadSqlDump(profile, store, path.toStdString(), kelvra::kAllDays, quiet);
         QFile limits(folder.filePath(QStringLiteral("limits.ini")));
         const std::string text =
-            kelvra::bench::LimitsForEveryField(profile, store, store.RecordCount());
+            kelvra::bench::LimitsForEveryField(profile, store, store.RecordCount(), 0.001);
         if (!limits.open(QIODevice::WriteOnly) ||
             limits.write(text.data(), static_cast<qint64>(text.size())) !=
                 static_cast<qint64>(text.size())) {

@@ -3,10 +3,11 @@
 // dialog), until the window shows the Dump list, the day list, the default field's chart and
 // record 1, one render included; and compares that with the core's own LoadSqlDump on the same
 // file. Then ten day choices in a row, for the memory they add. The window has limits on every
-// field (limits_for_every_field.h), which each load checks; --no-limits leaves them out. Not a
+// field (limits_for_every_field.h), which each load checks: by default 0.1 % of each field's
+// values leave its yellow range; --outside SHARE sets another share, --no-limits none. Not a
 // test: run build/bench/kelvra_window_load_benchmark by hand (in a Release build).
 //
-// Usage: kelvra_window_load_benchmark [ROWS] [--no-limits]
+// Usage: kelvra_window_load_benchmark [ROWS] [--outside SHARE | --no-limits]
 //   (ROWS default 100000, the HighFreq store's capacity)
 
 #include <sys/resource.h>
@@ -67,15 +68,18 @@ constexpr double kGoalMemoryMarginMegabytes = 100;
 int main(int argc, char** argv) {
     std::int64_t rows = 100000;
     bool withLimits = true;
+    double outside = 0.001;
     for (int i = 1; i < argc; ++i) {
         if (std::string_view(argv[i]) == "--no-limits") {
             withLimits = false;
+        } else if (std::string_view(argv[i]) == "--outside" && i + 1 < argc) {
+            outside = std::atof(argv[++i]);
         } else {
             rows = std::atoll(argv[i]);
         }
     }
     if (rows < 2) {
-        std::fprintf(stderr, "usage: %s [ROWS >= 2] [--no-limits]\n", argv[0]);
+        std::fprintf(stderr, "usage: %s [ROWS >= 2] [--outside SHARE | --no-limits]\n", argv[0]);
         return 2;
     }
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -103,7 +107,8 @@ int main(int argc, char** argv) {
         CountingListener listener;
         kelvra::LoadSqlDump(profile, store, path.toStdString(), kelvra::kAllDays, listener);
         std::ofstream limitsFile(folder.filePath(QStringLiteral("limits.ini")).toStdString());
-        limitsFile << kelvra::bench::LimitsForEveryField(profile, store, store.RecordCount());
+        limitsFile << kelvra::bench::LimitsForEveryField(profile, store, store.RecordCount(),
+                                                         outside);
     }
     ScriptedDialogPlatform platform;
     kelvra::MainWindow window(profile, store, platform, folder.path(), QStringLiteral("."));
@@ -145,10 +150,11 @@ int main(int argc, char** argv) {
     int limitedFields = 0;
     for (int field = 0; field < limits.Fields().FieldCount(); ++field)
         limitedFields += limits.Fields().Of(field) != nullptr;
-    std::printf("  limits on %d of %d fields: %zu excursions (%s)\n", limitedFields,
-                profile.FieldCount, limits.Excursions().size(),
-                qPrintable(limits.StatusNote().isEmpty() ? QStringLiteral("no limits")
-                                                         : limits.StatusNote()));
+    std::printf(
+        "  limits on %d of %d fields, %.2g of the values outside yellow: %zu excursions (%s)\n",
+        limitedFields, profile.FieldCount, withLimits ? outside : 0.0, limits.Excursions().size(),
+        qPrintable(limits.StatusNote().isEmpty() ? QStringLiteral("no limits")
+                                                 : limits.StatusNote()));
 
     auto* status = window.findChild<QLineEdit*>(QStringLiteral("Text2"));
     const bool rendered = !window.grab().toImage().isNull();

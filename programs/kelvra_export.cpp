@@ -179,13 +179,14 @@ class FileExporter {
                       << profile_.FieldNames[static_cast<std::size_t>(excursion.Field)] << ": "
                       << kelvra::LevelName(excursion.Level) << ", ";
             if (excursion.Records() == 1) {
-                std::cout << "record " << excursion.FirstRecord << " (" << excursion.FirstTime
-                          << "), 1 record, worst "
+                std::cout << "record " << excursion.FirstRecord << " ("
+                          << excursion.FirstTime.View() << "), 1 record, worst "
                           << kelvra::CsvNumberText(excursion.WorstValue, separator_) << '\n';
             } else {
-                std::cout << "records " << excursion.FirstRecord << " (" << excursion.FirstTime
-                          << ") to " << excursion.LastRecord << " (" << excursion.LastTime << "), "
-                          << excursion.Records() << " records, worst "
+                std::cout << "records " << excursion.FirstRecord << " ("
+                          << excursion.FirstTime.View() << ") to " << excursion.LastRecord << " ("
+                          << excursion.LastTime.View() << "), " << excursion.Records()
+                          << " records, worst "
                           << kelvra::CsvNumberText(excursion.WorstValue, separator_)
                           << " at record " << excursion.WorstRecord << '\n';
             }

@@ -194,12 +194,21 @@ TEST(LimitsTest, AValueOnABoundIsInside) {
         {-kInf, LimitLevel::Alarm, "below red low 6500"},
         {std::nan(""), LimitLevel::Inside, ""},
     };
+    // The same values in a record of five limited fields, at each place in it, the others
+    // inside: the first places are checked two at a time, the last one alone.
+    Limits five(5);
+    for (int field = 0; field < 5; ++field) five.Set(field, limits);
     for (const ValueCase& c : cases) {
         SCOPED_TRACE(c.Value);
         EXPECT_EQ(CrossingOf(limits, c.Value).Level, c.Level);
         EXPECT_EQ(fields.LevelOf(0, c.Value), c.Level);
         EXPECT_EQ(fields.AnyOutside({&c.Value, 1}), c.Level != LimitLevel::Inside);
         EXPECT_EQ(DescribeCrossing(CrossingOf(limits, c.Value), "."), c.Description);
+        for (std::size_t place = 0; place < 5; ++place) {
+            double record[5] = {7500, 7500, 7500, 7500, 7500};
+            record[place] = c.Value;
+            EXPECT_EQ(five.AnyOutside(record), c.Level != LimitLevel::Inside) << "at " << place;
+        }
     }
     EXPECT_EQ(
         DescribeCrossing(CrossingOf({std::nullopt, std::nullopt, 12.5, std::nullopt}, 13), ","),
@@ -253,8 +262,8 @@ TEST(ExcursionsTest, RunsOutOfRangeWithTheirWorstValueRedFirst) {
     EXPECT_EQ(found[0].Records(), 3);
     EXPECT_EQ(found[0].WorstValue, 8700);
     EXPECT_EQ(found[0].WorstRecord, 3);
-    EXPECT_EQ(found[0].FirstTime, "2017-08-30 10:00:01 UTC");
-    EXPECT_EQ(found[0].LastTime, "2017-08-30 10:00:03 UTC");
+    EXPECT_EQ(found[0].FirstTime.View(), "2017-08-30 10:00:01 UTC");
+    EXPECT_EQ(found[0].LastTime.View(), "2017-08-30 10:00:03 UTC");
     EXPECT_EQ(found[1].Field, f.Sun);
     EXPECT_EQ(found[1].FirstRecord, 7);
     EXPECT_EQ(found[1].Level, LimitLevel::Alarm);

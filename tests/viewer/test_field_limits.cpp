@@ -46,8 +46,10 @@ QString NameOf(const kelvra::TelemetryProfile& profile, int field) {
     return QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size()));
 }
 
-// A viewer of the EPS table with `lines` under [EPS] in the limits.ini of its program folder.
-std::unique_ptr<ViewerHarness> ViewerWithLimits(const QString& lines) {
+// A viewer of `profile`'s table with `lines` in its section of the limits file that the
+// viewer's settings name.
+std::unique_ptr<ViewerHarness> ViewerWithLimits(const QString& lines,
+                                                const kelvra::TelemetryProfile& profile = Eps()) {
     // The window reads its limits file as it starts: write it where the harness's program
     // folder will be by naming it in a settings file.
     static QTemporaryDir folder;
@@ -55,9 +57,10 @@ std::unique_ptr<ViewerHarness> ViewerWithLimits(const QString& lines) {
     const QString path = folder.filePath(QStringLiteral("limits-%1.ini").arg(++made));
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly)) return nullptr;
-    file.write("[EPS]\n" + lines.toUtf8());
+    file.write("[" + QByteArray(profile.TableName.data(), profile.TableName.size()) + "]\n" +
+               lines.toUtf8());
     file.close();
-    auto viewer = std::make_unique<ViewerHarness>(Eps(), QStringLiteral("."),
+    auto viewer = std::make_unique<ViewerHarness>(profile, QStringLiteral("."),
                                                   "LIMITS = " + path.toUtf8() + "\n");
     if (!viewer->Show()) return nullptr;
     return viewer;
@@ -108,6 +111,7 @@ class FieldLimitsTest : public QObject {
     void statusLineCountsFieldsOutOfLimits();
     void loadThatStoresNothingClearsEveryMark();
     void badLinesAreNamedAtStart();
+    void recordsCheckedWhileLoadingGiveWhatACheckOfTheStoreGives();
 };
 
 // Record r holds r * 1000 + field + 0.25: with a yellow high of 1500 and a red high of 2500,
@@ -344,6 +348,51 @@ void FieldLimitsTest::badLinesAreNamedAtStart() {
     viewer->LoadRecords(3);
     NavigatorOf(*viewer)->setValue(3);
     QVERIFY(LimitsOf(*viewer).Marks().BoxLevel(field) == LimitLevel::Alarm);
+}
+
+// The window checks each record as the load stores it, also the records that a second thread
+// read ahead in a large statement; what it finds must be what a check of the whole store finds.
+void FieldLimitsTest::recordsCheckedWhileLoadingGiveWhatACheckOfTheStoreGives() {
+    const kelvra::TelemetryProfile& highFreq = *kelvra::FindProfile("highfreq");
+    // Record r holds r * 1000 + field + 0.25: records below 300 and above 1200 leave the yellow
+    // range of each limited field, below 100 and above 1400 the red one.
+    QString lines;
+    std::vector<int> limited;
+    for (int field = 0; field < highFreq.FieldCount && limited.size() < 6; ++field) {
+        if (field == highFreq.DateColumn || highFreq.UnitOf(field).empty()) continue;
+        limited.push_back(field);
+        lines += NameOf(highFreq, field) + QStringLiteral(" = 100000, 300000, 1200000, 1400000\n");
+    }
+    auto viewer = ViewerWithLimits(lines, highFreq);
+    QVERIFY(viewer);
+    // More than half a megabyte in one statement: enough for the second thread to read ahead.
+    viewer->LoadRecords(1500);
+    QCOMPARE(viewer->Store().RecordCount(), 1500);
+
+    const kelvra::WindowLimits& limits = LimitsOf(*viewer);
+    const std::vector<kelvra::Excursion> whole =
+        kelvra::FindExcursions(limits.Fields(), viewer->Store(), viewer->Store().RecordCount());
+    const std::vector<kelvra::Excursion>& shown = limits.Excursions();
+    // A run at either end of each field the lines apply to (a name that two fields share
+    // limits both).
+    std::size_t limitedFields = 0;
+    for (int field = 0; field < highFreq.FieldCount; ++field)
+        limitedFields += limits.Fields().Of(field) != nullptr;
+    QVERIFY(limitedFields >= limited.size());
+    QCOMPARE(shown.size(), limitedFields * 2);
+    QCOMPARE(shown.size(), whole.size());
+    for (std::size_t i = 0; i < whole.size(); ++i) {
+        const QString where = QStringLiteral("excursion %1").arg(i);
+        QVERIFY2(shown[i].Field == whole[i].Field && shown[i].Level == whole[i].Level,
+                 qPrintable(where));
+        QVERIFY2(shown[i].FirstRecord == whole[i].FirstRecord &&
+                     shown[i].LastRecord == whole[i].LastRecord &&
+                     shown[i].WorstRecord == whole[i].WorstRecord,
+                 qPrintable(where));
+        QVERIFY2(shown[i].FirstTime.View() == whole[i].FirstTime.View() &&
+                     shown[i].LastTime.View() == whole[i].LastTime.View(),
+                 qPrintable(where));
+    }
 }
 
 QTEST_MAIN(FieldLimitsTest)

@@ -211,6 +211,7 @@ void MainWindow::BuildCommands() {
     connect(navigator_, &RecordNavigator::RecordShown, limits_, &WindowLimits::ShowRecord);
     connect(limits_, &WindowLimits::ExcursionChosen, this, &MainWindow::ShowExcursion);
     loader_->SetCountNote([this] { return limits_->StatusNote(); });
+    loader_->SetStoredRecordWatch([this](int slot) { limits_->CheckStoredRecord(slot); });
     SetTabOrder();
     new FileDropOpener(*this, *opener_);
 }

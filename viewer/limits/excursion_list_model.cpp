@@ -1,6 +1,7 @@
 #include "limits/excursion_list_model.h"
 
 #include <QPixmap>
+#include <algorithm>
 
 #include "kelvra/csv_export.h"
 #include "limits/level_badge.h"
@@ -13,8 +14,9 @@ QString FromView(std::string_view text) {
 }
 
 // Every timestamp is UTC, which the column's header says once.
-QString TimeOf(const std::string& timestamp) {
-    QString time = QString::fromStdString(timestamp);
+QString TimeOf(const StampText& timestamp) {
+    const std::string_view text = timestamp.View();
+    QString time = QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
     if (time.endsWith(QLatin1String(" UTC"))) time.chop(4);
     return time;
 }
@@ -27,16 +29,60 @@ QString RecordText(int record) {
 
 ExcursionListModel::ExcursionListModel(const TelemetryProfile& profile,
                                        const std::string& decimalSeparator, QObject* parent)
-    : QAbstractTableModel(parent), profile_(profile), decimalSeparator_(decimalSeparator) {}
+    : QAbstractTableModel(parent),
+      profile_(profile),
+      decimalSeparator_(decimalSeparator),
+      cautionMark_(LevelMarkPixmap(LimitLevel::Caution, kMarkSize)),
+      alarmMark_(LevelMarkPixmap(LimitLevel::Alarm, kMarkSize)) {}
 
-void ExcursionListModel::SetExcursions(std::vector<Excursion> excursions) {
+QStringList ExcursionListModel::WidestTexts(int column) const {
+    const std::vector<Excursion>& rows = *excursions_;
+    if (column == kField) {
+        QStringList names;
+        for (const std::string_view name : profile_.FieldNames) names << FromView(name);
+        return names;
+    }
+    if (column == kLevel) {
+        return {FromView(LevelName(LimitLevel::Caution)), FromView(LevelName(LimitLevel::Alarm))};
+    }
+    if (rows.empty()) return {};
+    // The row whose text of `column` is the widest by a measure that needs no text.
+    const auto widestBy = [&rows](auto measure) {
+        return *std::ranges::max_element(rows, {}, measure);
+    };
+    switch (column) {
+        case kFirst:
+        case kLast:
+        case kWorstAt:
+            return {RecordText(profile_.Capacity)};
+        case kFirstTime:
+        case kLastTime: {
+            const auto stamp = [column](const Excursion& row) {
+                return column == kFirstTime ? row.FirstTime : row.LastTime;
+            };
+            return {TimeOf(
+                stamp(widestBy([&](const Excursion& row) { return stamp(row).View().size(); })))};
+        }
+        case kRecords:
+            return {QString::number(widestBy(&Excursion::Records).Records())};
+        case kWorst: {
+            const auto [lowest, highest] =
+                std::ranges::minmax(rows, {}, [](const Excursion& row) { return row.WorstValue; });
+            return {Text(lowest, kWorst), Text(highest, kWorst)};
+        }
+        default:
+            return {};
+    }
+}
+
+void ExcursionListModel::SetExcursions(std::shared_ptr<const std::vector<Excursion>> excursions) {
     beginResetModel();
-    excursions_ = std::move(excursions);
+    excursions_ = excursions ? std::move(excursions) : std::make_shared<std::vector<Excursion>>();
     endResetModel();
 }
 
 int ExcursionListModel::rowCount(const QModelIndex& parent) const {
-    return parent.isValid() ? 0 : static_cast<int>(excursions_.size());
+    return parent.isValid() ? 0 : static_cast<int>(excursions_->size());
 }
 
 int ExcursionListModel::columnCount(const QModelIndex& parent) const {
@@ -79,7 +125,8 @@ QVariant ExcursionListModel::data(const QModelIndex& index, int role) const {
         case Qt::ToolTipRole:
             return Text(excursion, index.column());
         case Qt::DecorationRole:
-            if (index.column() == kLevel) return LevelMarkPixmap(excursion.Level, 12);
+            if (index.column() != kLevel) return {};
+            return excursion.Level == LimitLevel::Alarm ? alarmMark_ : cautionMark_;
             return {};
         case Qt::TextAlignmentRole:
             switch (index.column()) {

@@ -4,6 +4,9 @@
 #pragma once
 
 #include <QAbstractTableModel>
+#include <QPixmap>
+#include <QStringList>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -31,9 +34,17 @@ class ExcursionListModel : public QAbstractTableModel {
     ExcursionListModel(const TelemetryProfile& profile, const std::string& decimalSeparator,
                        QObject* parent = nullptr);
 
-    void SetExcursions(std::vector<Excursion> excursions);
+    // Shows `excursions` (none for nullptr), which the model shares with whoever found them.
+    void SetExcursions(std::shared_ptr<const std::vector<Excursion>> excursions);
     // The excursion of row `row` (from 0); the row must exist.
-    const Excursion& At(int row) const { return excursions_[static_cast<std::size_t>(row)]; }
+    const Excursion& At(int row) const { return (*excursions_)[static_cast<std::size_t>(row)]; }
+
+    // Texts that no text of `column` in any row is wider than, in a font whose digits share one
+    // width: the widest field name, the longest record number, the values of largest
+    // magnitude, ... Found without making every row's text, for a list of a million rows.
+    QStringList WidestTexts(int column) const;
+    // The mark drawn before the level's name.
+    static constexpr int kMarkSize = 12;
 
     int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;
@@ -45,7 +56,10 @@ class ExcursionListModel : public QAbstractTableModel {
 
     const TelemetryProfile& profile_;
     std::string decimalSeparator_;
-    std::vector<Excursion> excursions_;
+    QPixmap cautionMark_;
+    QPixmap alarmMark_;
+    std::shared_ptr<const std::vector<Excursion>> excursions_ =
+        std::make_shared<std::vector<Excursion>>();
 };
 
 }  // namespace kelvra

@@ -1,9 +1,12 @@
 #include "limits/limits_page.h"
 
+#include <QFontMetrics>
 #include <QHeaderView>
 #include <QLabel>
+#include <QStyle>
 #include <QTabWidget>
 #include <QTreeView>
+#include <algorithm>
 
 #include "limits/excursion_list_model.h"
 #include "look/window_fonts.h"
@@ -45,17 +48,30 @@ LimitsPage::LimitsPage(const TelemetryProfile& profile, QTabWidget& tabControl, 
     connect(list_, &QTreeView::activated, this, &LimitsPage::Choose);
 }
 
+void LimitsPage::FitColumns() {
+    // What the item delegate adds to a text: its margins either side, and the mark's room.
+    const int margins =
+        2 * (list_->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, list_) + 1) + 2;
+    const int markRoom = ExcursionListModel::kMarkSize + 4;
+    const QFontMetrics metrics(list_->font());
+    for (int column = 0; column < ExcursionListModel::kColumnCount; ++column) {
+        int width = list_->header()->sectionSizeHint(column);
+        const int extra = margins + (column == ExcursionListModel::kLevel ? markRoom : 0);
+        for (const QString& text : rows_->WidestTexts(column)) {
+            width = std::max(width, metrics.horizontalAdvance(text) + extra);
+        }
+        list_->header()->resizeSection(column, width);
+    }
+}
+
 void LimitsPage::SetSource(const QString& text) {
     source_->setText(text);
     source_->setToolTip(text);
 }
 
-void LimitsPage::ShowExcursions(std::vector<Excursion> excursions) {
+void LimitsPage::ShowExcursions(std::shared_ptr<const std::vector<Excursion>> excursions) {
     rows_->SetExcursions(std::move(excursions));
-    // The widths of the first rows' texts; the header's precision keeps a long list quick.
-    for (int column = 0; column < ExcursionListModel::kColumnCount; ++column) {
-        list_->resizeColumnToContents(column);
-    }
+    FitColumns();
     if (rows_->rowCount() > 0) list_->setCurrentIndex(rows_->index(0, 0));
 }
 

@@ -7,6 +7,7 @@
 #include <QObject>
 #include <QRect>
 #include <QString>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -37,7 +38,7 @@ class LimitsPage : public QObject {
     // The line above the list.
     void SetSource(const QString& text);
     // Lists `excursions` in their order, the first one current.
-    void ShowExcursions(std::vector<Excursion> excursions);
+    void ShowExcursions(std::shared_ptr<const std::vector<Excursion>> excursions);
 
   signals:
     // The user chose an excursion of `field` whose worst value is in record `record`.
@@ -45,6 +46,8 @@ class LimitsPage : public QObject {
 
   private:
     void Choose(const QModelIndex& index);
+    // Makes every column as wide as its widest text in any row, without measuring each row.
+    void FitColumns();
 
     QLabel* source_;
     QTreeView* list_;

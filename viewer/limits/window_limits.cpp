@@ -42,6 +42,7 @@ QString WindowLimits::ReadFile(const QString& path, bool named) {
     const QString shown = PathForDisplay(path);
     const LimitsReading reading = ReadLimitsFile(PathToNative(path).toStdString(), profile_);
     limits_ = reading.Fields;
+    tracker_.reset();
     marks_->SetLimits(limits_.Empty() ? nullptr : &limits_);
     QString status;
     if (!reading.Found) {
@@ -79,11 +80,33 @@ QString WindowLimits::ReadFile(const QString& path, bool named) {
     return status;
 }
 
+void WindowLimits::CheckStoredRecord(int slot) {
+    if (limits_.Empty()) return;
+    if (slot == 1) {
+        tracker_.emplace(limits_);
+        checkedRecords_ = 0;
+    }
+    // Records stored out of turn: Evaluate reads the store instead.
+    if (!tracker_ || slot != checkedRecords_ + 1) {
+        tracker_.reset();
+        return;
+    }
+    tracker_->Add(slot, store_.Record(slot).Values, store_.Timestamp(slot));
+    checkedRecords_ = slot;
+}
+
 void WindowLimits::Evaluate() {
     const int count = store_.RecordCount();
     evaluated_ = count > 0 && !limits_.Empty();
-    excursions_ = evaluated_ ? FindExcursions(limits_, store_, count) : std::vector<Excursion>{};
-    marks_->SetWorstLevels(WorstLevels(excursions_, profile_.FieldCount));
+    std::vector<Excursion> found;
+    if (evaluated_) {
+        found = tracker_ && checkedRecords_ == count ? tracker_->Finish()
+                                                     : FindExcursions(limits_, store_, count);
+    }
+    tracker_.reset();
+    checkedRecords_ = 0;
+    excursions_ = std::make_shared<const std::vector<Excursion>>(std::move(found));
+    marks_->SetWorstLevels(WorstLevels(*excursions_, profile_.FieldCount));
     if (count == 0) marks_->ShowRecord(0);
     page_->ShowExcursions(excursions_);
     ShowSource();
@@ -91,7 +114,7 @@ void WindowLimits::Evaluate() {
 
 QString WindowLimits::StatusNote() const {
     if (!evaluated_) return {};
-    return QString::fromStdString(OutOfLimitsNote(excursions_, profile_.FieldCount));
+    return QString::fromStdString(OutOfLimitsNote(*excursions_, profile_.FieldCount));
 }
 
 void WindowLimits::ShowSource() {

@@ -9,6 +9,7 @@
 #include <QRect>
 #include <QString>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -42,13 +43,17 @@ class WindowLimits : public QObject {
     QString ReadFile(const QString& path, bool named);
     const Limits& Fields() const { return limits_; }
 
-    // Checks records 1 .. RecordCount against the limits: the page's list, the marks of the
-    // field names. A load that stored nothing clears them all.
+    // Checks the record just stored in `slot` while a load runs, so that Evaluate need not
+    // read the store again. Slot 1 starts a new load.
+    void CheckStoredRecord(int slot);
+    // Checks records 1 .. RecordCount against the limits (taking what CheckStoredRecord found
+    // when it saw exactly those records): the page's list, the marks of the field names. A
+    // load that stored nothing clears them all.
     void Evaluate();
     // The count the status line adds after a load, "3 fields out of limits (1 red)"; empty
     // without limits or records.
     QString StatusNote() const;
-    const std::vector<Excursion>& Excursions() const { return excursions_; }
+    const std::vector<Excursion>& Excursions() const { return *excursions_; }
 
     // Marks the value boxes as the values of the record in `slot` stand (0: none shown).
     void ShowRecord(int slot);
@@ -78,8 +83,13 @@ class WindowLimits : public QObject {
     StatusLine& statusLine_;
     Limits limits_;
     QString sourceText_;
-    std::vector<Excursion> excursions_;
+    // Shared with the Limits page's list.
+    std::shared_ptr<const std::vector<Excursion>> excursions_ =
+        std::make_shared<const std::vector<Excursion>>();
     bool evaluated_ = false;
+    // Records 1 .. checkedRecords_ of the running load, checked as they were stored.
+    std::optional<ExcursionTracker> tracker_;
+    int checkedRecords_ = 0;
     int selectedField_ = -1;
     std::unique_ptr<LimitMarks> marks_;
     LimitsPage* page_;

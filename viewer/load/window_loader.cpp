@@ -69,8 +69,11 @@ LoadSummary WindowLoader::LoadInputPath() {
                 dumpLines_.AppendRow(rowNumber, rowText);
                 days_.Add(dayText);
             },
-        .Fate = [this](std::int64_t rowNumber, RowFate fate,
-                       int slot) { dumpLines_.SetRowFate(rowNumber, fate, slot); },
+        .Fate =
+            [this](std::int64_t rowNumber, RowFate fate, int slot) {
+                dumpLines_.SetRowFate(rowNumber, fate, slot);
+                if (fate == RowFate::Stored && storedRecordWatch_) storedRecordWatch_(slot);
+            },
         .Finished =
             [this, &busy, &loadedPath, &dayText](const LoadSummary& summary) {
                 dumpLines_.EndFile(summary.Text);

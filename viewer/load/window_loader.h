@@ -38,6 +38,11 @@ class WindowLoader : public QObject {
     // What the status line adds after a load's own notes, asked for once the finishing steps
     // are done (the limits' count of fields out of range).
     void SetCountNote(std::function<QString()> countNote) { countNote_ = std::move(countNote); }
+    // Called with the slot of every record a load stores, as soon as it is stored, while its
+    // values are still at hand (the limits' check of each record).
+    void SetStoredRecordWatch(std::function<void(int slot)> watch) {
+        storedRecordWatch_ = std::move(watch);
+    }
 
     // Loads InputPath through the core with the day selector's current text as the day
     // filter. The pointer is the hourglass until the rows are read; every row read gets its
@@ -62,6 +67,7 @@ class WindowLoader : public QObject {
     QString inputPath_;
     std::string lastDayFilter_;
     std::function<QString()> countNote_;
+    std::function<void(int slot)> storedRecordWatch_;
 };
 
 }  // namespace kelvra

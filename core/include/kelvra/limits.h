@@ -13,7 +13,11 @@
 // comment line. A red bound must lie outside its yellow bound, and a low bound below a high one.
 #pragma once
 
+#include <algorithm>
+#include <array>
 #include <cstddef>
+#include <cstring>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -124,13 +128,30 @@ std::string DescribeProblem(const LimitsProblem& problem);
 
 // A run of consecutive records in which a field's value is outside its range (yellow, or red
 // where the field has no yellow range).
+// A record's timestamp held in place, without memory of its own: a noisy field may leave its
+// range a million times in a day. Holds the store's longest timestamp; a longer text is cut.
+class StampText {
+  public:
+    StampText() = default;
+    explicit StampText(std::string_view text) { Assign(text); }
+    void Assign(std::string_view text) {
+        size_ = static_cast<unsigned char>(std::min(text.size(), chars_.size()));
+        std::memcpy(chars_.data(), text.data(), size_);
+    }
+    std::string_view View() const { return {chars_.data(), size_}; }
+
+  private:
+    std::array<char, RecordStore::kMaxTimestampLength> chars_{};
+    unsigned char size_ = 0;
+};
+
 struct Excursion {
     int Field = 0;
     LimitLevel Level = LimitLevel::Caution;  // the worst level in the run
     int FirstRecord = 0;
     int LastRecord = 0;
-    std::string FirstTime;  // the records' timestamps
-    std::string LastTime;
+    StampText FirstTime;  // the records' timestamps
+    StampText LastTime;
     int Records() const { return LastRecord - FirstRecord + 1; }
     // The value farthest out of range, and its record.
     double WorstValue = 0;

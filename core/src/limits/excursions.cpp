@@ -50,7 +50,7 @@ void ExcursionTracker::Add(int record, std::span<const double> values, std::stri
             run.Open = true;
             ++openRuns_;
             run.Found =
-                Excursion{field, level, record, record, std::string(timestamp), {}, value, record};
+                Excursion{field, level, record, record, StampText(timestamp), {}, value, record};
             run.WorstExcess = excess;
         } else {
             run.Found.Level = std::max(run.Found.Level, level);
@@ -61,7 +61,7 @@ void ExcursionTracker::Add(int record, std::span<const double> values, std::stri
             }
         }
         run.Found.LastRecord = record;
-        run.Found.LastTime.assign(timestamp);
+        run.Found.LastTime.Assign(timestamp);
     }
 }
 

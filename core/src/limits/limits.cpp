@@ -3,6 +3,10 @@
 #include <algorithm>
 #include <limits>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "kelvra/csv_export.h"
 
 namespace kelvra {
@@ -72,14 +76,24 @@ void Limits::Set(int field, const FieldLimits& limits) {
 
 bool Limits::AnyOutside(std::span<const double> values) const {
     const std::size_t count = std::min(values.size(), insideLow_.size());
+    const double* value = values.data();
     const double* low = insideLow_.data();
     const double* high = insideHigh_.data();
-    // Without a branch per value: most records lie wholly inside.
-    bool outside = false;
-    for (std::size_t i = 0; i < count; ++i) {
-        outside |= (values[i] < low[i]) | (values[i] > high[i]);
+    std::size_t i = 0;
+#if defined(__SSE2__)
+    // Two values at a time, without a branch: most records lie wholly inside, and the compiler
+    // leaves the plain loop below unvectorised (its comparisons may trap).
+    __m128d outside = _mm_setzero_pd();
+    for (; i + 2 <= count; i += 2) {
+        const __m128d pair = _mm_loadu_pd(value + i);
+        outside = _mm_or_pd(outside, _mm_or_pd(_mm_cmplt_pd(pair, _mm_loadu_pd(low + i)),
+                                               _mm_cmpgt_pd(pair, _mm_loadu_pd(high + i))));
     }
-    return outside;
+    if (_mm_movemask_pd(outside) != 0) return true;
+#endif
+    bool rest = false;
+    for (; i < count; ++i) rest |= (value[i] < low[i]) | (value[i] > high[i]);
+    return rest;
 }
 
 }  // namespace kelvra
