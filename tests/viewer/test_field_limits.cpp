@@ -112,6 +112,7 @@ class FieldLimitsTest : public QObject {
     void loadThatStoresNothingClearsEveryMark();
     void badLinesAreNamedAtStart();
     void recordsCheckedWhileLoadingGiveWhatACheckOfTheStoreGives();
+    void limitsListShowsEveryTextWhole();
 };
 
 // Record r holds r * 1000 + field + 0.25: with a yellow high of 1500 and a red high of 2500,
@@ -392,6 +393,32 @@ void FieldLimitsTest::recordsCheckedWhileLoadingGiveWhatACheckOfTheStoreGives() 
         QVERIFY2(shown[i].FirstTime.View() == whole[i].FirstTime.View() &&
                      shown[i].LastTime.View() == whole[i].LastTime.View(),
                  qPrintable(where));
+    }
+}
+
+// The EPS sample with the sample limits: worst values of several lengths and decimals, each
+// column as wide as its widest text.
+void FieldLimitsTest::limitsListShowsEveryTextWhole() {
+    ViewerHarness viewer(Eps(), QStringLiteral("."),
+                         "LIMITS = " KELVRA_SAMPLES_DIR "/limits.ini\n");
+    QVERIFY(viewer.Show());
+    QFile sample(QStringLiteral(KELVRA_SAMPLES_DIR "/eps_2017-08-30.sql"));
+    QVERIFY(sample.open(QIODevice::ReadOnly));
+    kelvra::test::OpenFile(viewer.Window(),
+                           viewer.WriteFile(QStringLiteral("eps.sql"), sample.readAll()));
+    QTreeView* list = LimitsOf(viewer).Page().List();
+    QAbstractItemModel* model = list->model();
+    QVERIFY(model->rowCount() >= 10);
+    const QFontMetrics metrics(list->font());
+    for (int row = 0; row < model->rowCount(); ++row) {
+        for (int column = 0; column < model->columnCount(); ++column) {
+            const QModelIndex index = model->index(row, column);
+            const int needed = metrics.horizontalAdvance(index.data().toString()) +
+                               (index.data(Qt::DecorationRole).isNull() ? 0 : 16);
+            QVERIFY2(
+                needed < list->columnWidth(column),
+                qPrintable(QStringLiteral("row %1: %2").arg(row).arg(index.data().toString())));
+        }
     }
 }
 

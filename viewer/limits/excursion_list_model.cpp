@@ -66,9 +66,21 @@ QStringList ExcursionListModel::WidestTexts(int column) const {
         case kRecords:
             return {QString::number(widestBy(&Excursion::Records).Records())};
         case kWorst: {
-            const auto [lowest, highest] =
-                std::ranges::minmax(rows, {}, [](const Excursion& row) { return row.WorstValue; });
-            return {Text(lowest, kWorst), Text(highest, kWorst)};
+            // The text of most characters, and the text of most digits, which are the widest.
+            std::string longest;
+            std::string mostDigits;
+            std::size_t digitsOfMost = 0;
+            for (const Excursion& row : rows) {
+                std::string text = CsvNumberText(row.WorstValue, decimalSeparator_);
+                const auto digits = static_cast<std::size_t>(
+                    std::ranges::count_if(text, [](char c) { return c >= '0' && c <= '9'; }));
+                if (digits > digitsOfMost) {
+                    digitsOfMost = digits;
+                    mostDigits = text;
+                }
+                if (text.size() > longest.size()) longest = std::move(text);
+            }
+            return {QString::fromStdString(longest), QString::fromStdString(mostDigits)};
         }
         default:
             return {};

@@ -41,7 +41,8 @@ class ExcursionListModel : public QAbstractTableModel {
 
     // Texts that no text of `column` in any row is wider than, in a font whose digits share one
     // width: the widest field name, the longest record number, the values of largest
-    // magnitude, ... Found without making every row's text, for a list of a million rows.
+    // number, the worst values of most characters and of most digits. Makes no text of a row
+    // but its worst value's, for a list of a million rows.
     QStringList WidestTexts(int column) const;
     // The mark drawn before the level's name.
     static constexpr int kMarkSize = 12;
