@@ -71,6 +71,10 @@ QString LoadStatusText(const QString& path, const LoadSummary& summary,
         return path + QStringLiteral(" changed while it was read; what was read is shown");
     }
     const QString table = FromView(profile.TableName);
+    if (summary.RowsRead == 0 && summary.CompressedDataDamaged) {
+        return QString::fromStdString(DamagedText(path.toStdString(), summary.BytesBeforeDamage)) +
+               QStringLiteral("; no rows of the %1 table came before it").arg(table);
+    }
     if (summary.RowsRead == 0) {
         return path + QStringLiteral(" holds no rows of the %1 table").arg(table);
     }
@@ -91,9 +95,12 @@ QString LoadStatusText(const QString& path, const LoadSummary& summary,
                    .arg(table) +
                (reasons.isEmpty() ? QString() : QStringLiteral(" (%1)").arg(reasons));
     }
-    const QString head = summary.StatementsCutShort > 0
-                             ? QString::fromStdString(CutShortText(path.toStdString()))
-                             : path;
+    // Damage cuts the text short: the statement it ends in needs no note of its own.
+    const QString head =
+        summary.CompressedDataDamaged
+            ? QString::fromStdString(DamagedText(path.toStdString(), summary.BytesBeforeDamage))
+        : summary.StatementsCutShort > 0 ? QString::fromStdString(CutShortText(path.toStdString()))
+                                         : path;
     const QStringList notes = {malformed, CapacityNote(summary, profile.Capacity),
                                QString::fromStdString(ColumnsNote(summary, profile)),
                                OtherWidth(summary, profile)};

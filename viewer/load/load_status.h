@@ -23,7 +23,10 @@ namespace kelvra {
 //    were kept), of a statement that names another number of columns than the table has
 //    (ColumnsNote) or of another number of values than the table's (OtherWidthNote),
 //    separated by "; "; for a load that met a statement cut short, "<path> ends inside a statement
-//    of the table: it may be cut short" in place of the path, the notes after "; ".
+//    of the table: it may be cut short" in place of the path, the notes after "; ";
+//  - a compressed file whose data are damaged: DamagedText ("<path>: compressed data damaged
+//    after N MB; the rows before it were loaded") in place of the path, the notes after "; ",
+//    or "; no rows of the <table> table came before it" when it read none.
 QString LoadStatusText(const QString& path, const LoadSummary& summary,
                        const TelemetryProfile& profile, const QString& dayFilter);
 

@@ -21,6 +21,10 @@ LoadSummary LoadText(const TelemetryProfile& profile, RecordStore& store,
     summary.FileRead = text->WasRead() && readError.empty();
     summary.ReadError = readError.empty() ? text->Error() : std::string(readError);
     summary.FileChanged = text->ChangedWhileRead();
+    if (const std::optional<std::uint64_t> damagedAfter = text->DamagedAfter()) {
+        summary.CompressedDataDamaged = true;
+        summary.BytesBeforeDamage = *damagedAfter;
+    }
     summary.Text = std::move(text);
     detail::StatementLoop(profile, store, dayFilter, listener, options)
         .Run(summary.Text->View(), summary);
@@ -74,6 +78,10 @@ LoadSummary detail::LoadSqlDumpInPieces(const TelemetryProfile& profile, RecordS
         StatementLoop(profile, store, dayFilter, listener, options)
             .RunPieces(reader, listener, summary);
         summary.FileChanged = summary.FileRead && reader.ChangedSinceOpened();
+        if (const std::optional<std::uint64_t> damagedAfter = reader.DamagedAfter()) {
+            summary.CompressedDataDamaged = true;
+            summary.BytesBeforeDamage = *damagedAfter;
+        }
     }
     listener.OnLoadFinished(summary);
     return summary;
