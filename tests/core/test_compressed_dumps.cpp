@@ -47,8 +47,8 @@ const std::string& PlainDump() {
                     std::to_string(1 + id % 3);
             for (int value = 5; value < 36; ++value) {
                 state = state * 6364136223846793005ull + 1442695040888963407ull;
-                text += "," + std::to_string(static_cast<int>(state >> 50)) + "." +
-                        std::to_string((state >> 20) % 1000);
+                text.append(",").append(std::to_string(static_cast<int>(state >> 50)));
+                text.append(".").append(std::to_string((state >> 20) % 1000));
             }
             text += id % 250 == 0 || id == 6000 ? ");\n" : ")";
         }
@@ -149,7 +149,7 @@ TEST(CompressedDumpTest, EveryFormatLoadsWhatThePlainDumpLoads) {
     ScopedTempFolder folder;
     const std::string plainPath = folder.File("plain.sql");
     WriteFileBytes(plainPath, PlainDump());
-    for (const std::string day : {std::string(kAllDays), std::string("2017-08-29")}) {
+    for (const std::string_view day : {kAllDays, std::string_view("2017-08-29")}) {
         const Loaded plain = LoadWhole(plainPath, day);
         ASSERT_EQ(plain.Summary.RowsRead, 6000);
         ASSERT_GT(plain.Summary.RowsStored, 0);
@@ -157,7 +157,7 @@ TEST(CompressedDumpTest, EveryFormatLoadsWhatThePlainDumpLoads) {
             const std::string path = folder.File(format.FileName);
             WriteFileBytes(path, format.Bytes);
             for (const LoadWay& way : LoadWays()) {
-                SCOPED_TRACE(std::string(format.Name) + ", " + way.Name + ", " + day);
+                SCOPED_TRACE(std::string(format.Name) + ", " + way.Name + ", " + std::string(day));
                 const Loaded loaded = way.Load(path, day);
                 const LoadSummary& summary = loaded.Summary;
                 EXPECT_TRUE(summary.FileRead) << summary.ReadError;
@@ -193,6 +193,10 @@ TEST(CompressedDumpTest, TheWholeTextIsTheDumpItHolds) {
 struct DamageCase {
     std::string Name;
     std::string Bytes;
+    // Cut short, rather than corrupt: the text is a true start of the dump. Corrupt data may
+    // give wrong bytes before the library sees the damage (zstd and lz4 keep no checksum by
+    // default), and how many may differ with the room given to the library.
+    bool CutShort = true;
 };
 
 std::string FormatName(Compression compression) {
@@ -226,9 +230,10 @@ std::vector<DamageCase> DamageCases() {
         // The second half of the data overwritten: the unpacking must stop in it at the latest.
         std::string corrupt = packed;
         for (std::size_t i = corrupt.size() / 2; i < corrupt.size(); i += 3) corrupt[i] ^= 0x5a;
-        cases.push_back({name + " corrupt in its second half", corrupt});
+        cases.push_back({name + " corrupt in its second half", corrupt, false});
     }
-    cases.push_back({"gzip followed by other bytes", testing::Gzip(dump) + "trailing text"});
+    cases.push_back({"gzip followed by other bytes", testing::Gzip(dump) + "trailing text", false});
+    cases.push_back({"nothing but gzip's header", testing::Gzip(dump).substr(0, 10)});
     return cases;
 }
 
@@ -257,20 +262,20 @@ TEST(CompressedDumpTest, DamagedDataLoadTheRowsBeforeTheDamage) {
             EXPECT_TRUE(summary.FileRead) << summary.ReadError;
             EXPECT_FALSE(summary.FileChanged);
             EXPECT_TRUE(summary.CompressedDataDamaged);
-            EXPECT_EQ(summary.BytesBeforeDamage, text->View().size());
             EXPECT_LE(summary.BytesBeforeDamage, PlainDump().size());
-            // The text before the damage is the dump's own start (a corrupt stream may give
-            // some wrong bytes before its library sees it: only the rows of the true start
-            // are compared).
+            // The rows of the text's true start of the dump are loaded as the plain dump's.
             std::size_t same = 0;
             const std::string_view got = text->View();
             while (same < got.size() && got[same] == PlainDump()[same]) ++same;
             std::size_t wholeRows = 0;
             while (wholeRows < rowEnds.size() && rowEnds[wholeRows] < same) ++wholeRows;
             ExpectSameRows(loaded.Rows, plain.Rows, wholeRows);
-            if (same == got.size() && got.size() < PlainDump().size()) {
-                // Cut short: no row of the dump after the damage, the last one cut off.
-                EXPECT_LT(loaded.Rows.size(), plain.Rows.size());
+            if (damage.CutShort) {
+                // The same text whole and in pieces; no row after the damage, the last one
+                // perhaps cut off.
+                EXPECT_EQ(summary.BytesBeforeDamage, got.size());
+                EXPECT_EQ(same, got.size());
+                EXPECT_LE(loaded.Rows.size(), plain.Rows.size());
                 EXPECT_GE(loaded.Rows.size(), wholeRows);
                 EXPECT_LE(loaded.Rows.size(), wholeRows + 1);
             }
