@@ -351,13 +351,13 @@ TEST(CompressedDumpTest, ATarArchiveIsRefused) {
 TEST(CompressedDumpTest, ABombEndsAsTooLargeBeforeItFillsTheMemory) {
     ScopedTempFolder folder;
     const std::string path = folder.File("bomb.sql.zst");
-    const std::string bomb = testing::ZstdOfZeros(std::size_t{512} << 20);
+    const std::string bomb = testing::ZstdOfZeros(std::size_t{256} << 20);
     ASSERT_LT(bomb.size(), std::size_t{64} << 10);
     WriteFileBytes(path, bomb);
     EXPECT_THROW(DumpText::ReadFile(path, std::uint64_t{64} << 20), std::bad_alloc);
     // Within the limit the same file is read.
-    const auto whole = DumpText::ReadFile(path, std::uint64_t{600} << 20);
-    EXPECT_EQ(whole->View().size(), std::size_t{512} << 20);
+    const auto whole = DumpText::ReadFile(path, std::uint64_t{300} << 20);
+    EXPECT_EQ(whole->View().size(), std::size_t{256} << 20);
 }
 
 #if !defined(__SANITIZE_ADDRESS__)
