@@ -28,7 +28,7 @@ DumpPieceReader::DumpPieceReader(const std::string& path, std::size_t pieceBytes
         }
         const Compression compression = CompressionOf(std::string_view(start, got));
         if (compression == Compression::None) return;
-        unpacked_ = std::make_unique<UnpackedStream>(file_, compression);
+        unpacked_ = std::make_unique<UnpackAhead>(file_, compression);
         // The start of the text tells a tar archive.
         pending_.resize(kTarHeaderBytes);
         pending_.resize(unpacked_->Read(pending_.data(), pending_.size()));

@@ -12,7 +12,7 @@
 #include "kelvra/dump_text.h"
 #include "load/dump_file.h"
 #include "load/text_memory_limit.h"
-#include "load/unpack/unpacked_stream.h"
+#include "load/unpack/unpack_ahead.h"
 
 namespace kelvra::detail {
 
@@ -58,7 +58,7 @@ class DumpPieceReader {
     std::string error_;
     std::size_t pieceBytes_;
     // The text of a compressed file, and the bytes of it unpacked but not yet handed out.
-    std::unique_ptr<UnpackedStream> unpacked_;
+    std::unique_ptr<UnpackAhead> unpacked_;
     std::string pending_;
     std::optional<TextMemoryLimit> limit_;  // measured once a piece grows large
     std::shared_ptr<const DumpText> last_;

@@ -77,8 +77,11 @@ LoadSummary detail::LoadSqlDumpInPieces(const TelemetryProfile& profile, RecordS
         summary.FileRead = true;
         StatementLoop(profile, store, dayFilter, listener, options)
             .RunPieces(reader, listener, summary);
+        // Both are known once every piece is read.
         summary.FileChanged = summary.FileRead && reader.ChangedSinceOpened();
-        if (const std::optional<std::uint64_t> damagedAfter = reader.DamagedAfter()) {
+        const std::optional<std::uint64_t> damagedAfter =
+            summary.FileRead ? reader.DamagedAfter() : std::nullopt;
+        if (damagedAfter) {
             summary.CompressedDataDamaged = true;
             summary.BytesBeforeDamage = *damagedAfter;
         }
