@@ -108,11 +108,11 @@ for (label, limit), median in zip(rows, medians):
 # What replacing the old CSV costs beyond writing a new one, for the exporter and for mv.
 print(f"replacing the old CSV: exporter {medians[1] - medians[2]:.4f} s more than into a new file;"
       f" mv {medians[4]:.4f} s")
-# Compressed copies, each against its own tool's unpacking.
-for first, tool in ((5, "zcat"), (8, "zstdcat")):
+# Compressed copies, each against its own tool's unpacking; the goal is gzip's.
+for first, tool, goal in ((5, "zcat", 1.3), (8, "zstdcat", None)):
     print(f"{tool + ' FILE >/dev/null':<38} {medians[first]:8.4f} {medians[first] / medians[0]:6.2f}")
     for offset, label, limit in ((1, "  load and CSV, over the last CSV", None),
-                                 (2, "  load alone (--day matching no row)", 1.3)):
+                                 (2, "  load alone (--day matching no row)", goal)):
         ratio = medians[first + offset] / medians[first]
         goal = "" if limit is None else f"within {limit} x {tool}: " + (
             "met" if ratio <= limit else "NOT met")
