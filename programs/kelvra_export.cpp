@@ -142,7 +142,8 @@ class FileExporter {
         }
         if (summary.CompressedDataDamaged) {
             std::cerr << "kelvra_export: "
-                      << kelvra::DamagedText(Shown(file), summary.BytesBeforeDamage) << '\n';
+                      << kelvra::DamagedText(Shown(file), summary.BytesBeforeDamage, separator_)
+                      << '\n';
         }
         if (summary.Statements == 0) {
             PrintError(file, "holds no INSERT statement of table " +

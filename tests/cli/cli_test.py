@@ -669,6 +669,15 @@ def test_locale(ws):
         expect_eps_small_csv(ws.folder / "eps_small.csv", [1, 2, 4, 5], ",")
         check("7999,00" in (ws.folder / "eps_small.tlm").read_text(), f"German {what}: report")
 
+    # The size of compressed data before their damage is a number like any other.
+    data = gzip.compress(eps_row_per_line(range(1, 20001)))
+    cut = ws.write("cut.sql.gz", data[:len(data) // 2])
+    result = ws.run("--profile", "eps", cut,
+                    env_update={"LC_ALL": "de_DE.UTF-8", "LOCPATH": str(locales)})
+    check(result.returncode == 3, f"German, cut short: status 3, not {result.returncode}")
+    check(re.search(r"compressed data damaged after \d,\d+ MB", result.stderr),
+          "German, cut short: the MB with a decimal comma")
+
 
 def test_large_record_report(ws):
     """A report of a record far into a large dump: the exporter's store holds a few thousand

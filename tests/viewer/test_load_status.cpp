@@ -153,6 +153,25 @@ class LoadStatusTest : public QObject {
                                         day),
                  status);
     }
+    // Numbers with decimals take the user's separator.
+    void sayNumbersAsTheLocaleWritesThem_data() {
+        QTest::addColumn<QString>("separator");
+        QTest::addColumn<QString>("status");
+        QTest::newRow("point") << "."
+                               << "/d/eps.sql: compressed data damaged after 1.5 MB; the rows "
+                                  "before it were loaded";
+        QTest::newRow("comma") << ","
+                               << "/d/eps.sql: compressed data damaged after 1,5 MB; the rows "
+                                  "before it were loaded";
+    }
+    void sayNumbersAsTheLocaleWritesThem() {
+        QFETCH(QString, separator);
+        QFETCH(QString, status);
+        QCOMPARE(kelvra::LoadStatusText(QStringLiteral("/d/eps.sql"),
+                                        Damaged(Summary(300, 300), 3u << 19), kelvra::EpsProfile(),
+                                        QStringLiteral("all days"), separator),
+                 status);
+    }
 };
 
 QTEST_MAIN(LoadStatusTest)

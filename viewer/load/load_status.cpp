@@ -59,7 +59,12 @@ QString WithNotes(const QString& text, const QStringList& notes) {
 }  // namespace
 
 QString LoadStatusText(const QString& path, const LoadSummary& summary,
-                       const TelemetryProfile& profile, const QString& dayFilter) {
+                       const TelemetryProfile& profile, const QString& dayFilter,
+                       const QString& decimalSeparator) {
+    const auto damaged = [&] {
+        return QString::fromStdString(DamagedText(path.toStdString(), summary.BytesBeforeDamage,
+                                                  decimalSeparator.toStdString()));
+    };
     if (!summary.FileRead) {
         const QString reason = QString::fromStdString(summary.ReadError);
         if (reason == QLatin1String(kNotRegularFile)) return path + QStringLiteral(": ") + reason;
@@ -72,8 +77,7 @@ QString LoadStatusText(const QString& path, const LoadSummary& summary,
     }
     const QString table = FromView(profile.TableName);
     if (summary.RowsRead == 0 && summary.CompressedDataDamaged) {
-        return QString::fromStdString(DamagedText(path.toStdString(), summary.BytesBeforeDamage)) +
-               QStringLiteral("; no rows of the %1 table came before it").arg(table);
+        return damaged() + QStringLiteral("; no rows of the %1 table came before it").arg(table);
     }
     if (summary.RowsRead == 0) {
         return path + QStringLiteral(" holds no rows of the %1 table").arg(table);
@@ -96,11 +100,10 @@ QString LoadStatusText(const QString& path, const LoadSummary& summary,
                (reasons.isEmpty() ? QString() : QStringLiteral(" (%1)").arg(reasons));
     }
     // Damage cuts the text short: the statement it ends in needs no note of its own.
-    const QString head =
-        summary.CompressedDataDamaged
-            ? QString::fromStdString(DamagedText(path.toStdString(), summary.BytesBeforeDamage))
-        : summary.StatementsCutShort > 0 ? QString::fromStdString(CutShortText(path.toStdString()))
-                                         : path;
+    const QString head = summary.CompressedDataDamaged ? damaged()
+                         : summary.StatementsCutShort > 0
+                             ? QString::fromStdString(CutShortText(path.toStdString()))
+                             : path;
     const QStringList notes = {malformed, CapacityNote(summary, profile.Capacity),
                                QString::fromStdString(ColumnsNote(summary, profile)),
                                OtherWidth(summary, profile)};

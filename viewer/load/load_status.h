@@ -27,7 +27,9 @@ namespace kelvra {
 //  - a compressed file whose data are damaged: DamagedText ("<path>: compressed data damaged
 //    after N MB; the rows before it were loaded") in place of the path, the notes after "; ",
 //    or "; no rows of the <table> table came before it" when it read none.
+// Numbers with decimals (N MB) have `decimalSeparator`, the user's.
 QString LoadStatusText(const QString& path, const LoadSummary& summary,
-                       const TelemetryProfile& profile, const QString& dayFilter);
+                       const TelemetryProfile& profile, const QString& dayFilter,
+                       const QString& decimalSeparator = QStringLiteral("."));
 
 }  // namespace kelvra
