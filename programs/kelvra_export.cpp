@@ -140,6 +140,11 @@ class FileExporter {
             PrintError(file, "changed while it was read; nothing written");
             return {.Failed = true};
         }
+        if (summary.CompressedDataDamaged) {
+            std::cerr << "kelvra_export: "
+                      << kelvra::DamagedText(Shown(file), summary.BytesBeforeDamage, separator_)
+                      << '\n';
+        }
         if (summary.Statements == 0) {
             PrintError(file, "holds no INSERT statement of table " +
                                  std::string(profile_.TableName) + "; nothing written");
@@ -196,7 +201,8 @@ class FileExporter {
 
     // Warnings about rows that the export leaves out or takes otherwise than as they were
     // read. Returns whether there were any such rows (exit status 3): malformed rows, rows
-    // past the store's capacity, a statement cut short, rows of another number of values.
+    // past the store's capacity, a statement cut short, rows of another number of values,
+    // compressed data damaged (the rows after the damage are lost).
     bool ReportLoad(const std::string& file, const kelvra::StreamedExport& exported) const {
         const kelvra::LoadSummary& summary = exported.Load;
         const std::vector<std::int64_t>& firstMalformedRows = exported.FirstMalformedRows;
@@ -215,7 +221,8 @@ class FileExporter {
                                  std::to_string(profile_.Capacity) +
                                  " records (--all-rows exports every row)");
         }
-        if (summary.StatementsCutShort > 0) {
+        // Damage cuts the text short: the statement it ends in needs no note of its own.
+        if (summary.StatementsCutShort > 0 && !summary.CompressedDataDamaged) {
             std::cerr << "kelvra_export: " << kelvra::CutShortText(Shown(file)) << '\n';
         }
         if (const std::string note = kelvra::ColumnsNote(summary, profile_); !note.empty()) {
@@ -230,9 +237,9 @@ class FileExporter {
                                           : "no row of day " + options_.Day;
             PrintError(file, "warning: " + which + " was loaded; the CSV holds the header only");
         }
-        return summary.RowsMalformed > 0 || summary.RowsDropped > 0 ||
-               summary.StatementsCutShort > 0 || summary.RowsOfOtherWidth > 0 ||
-               summary.StatementsNamingOtherColumns > 0;
+        return summary.CompressedDataDamaged || summary.RowsMalformed > 0 ||
+               summary.RowsDropped > 0 || summary.StatementsCutShort > 0 ||
+               summary.RowsOfOtherWidth > 0 || summary.StatementsNamingOtherColumns > 0;
     }
 
     bool WriteReport(const std::string& file, const std::string& namedAfter,

@@ -5,7 +5,9 @@
 #    system the old file's blocks, and ext4 writes out the new file's before the rename;
 #  - the load alone: the same with a --day that matches no row;
 #  - the file system's share of replacing the CSV: mv of a new copy over it;
-#  - the exporter's peak memory on dumps of 1000000 and 4000000 rows (about 570 MB and 2.3 GB).
+#  - the exporter's peak memory on dumps of 1000000 and 4000000 rows (about 570 MB and 2.3 GB);
+#  - the same for gzip and zstd copies of the dumps (gzip and zstd at their default levels),
+#    against `zcat FILE` and `zstdcat FILE` to /dev/null.
 # Timings are medians of interleaved runs (hyperfine when installed: scripts/install-deps.sh
 # --bench; else a loop of its own).
 # Not a test. Needs a Release build (KELVRA_BUILD_DIR, default build/) with the targets
@@ -31,7 +33,11 @@ huge=$work/huge.sql
 "$maker" "$dump" 100000
 "$maker" "$big" 1000000
 "$maker" "$huge" 4000000
-cat "$dump" "$big" "$huge" >/dev/null # into the file cache, as for every run below
+gzip -k "$dump"
+zstd -q -k "$dump"
+gzip -k "$big"
+zstd -q -k "$big"
+cat "$dump" "$big" "$huge" "$dump.gz" "$dump.zst" >/dev/null # into the file cache, as for every run below
 # The dumps written out now, so that the disk is not still busy with them in the timed runs
 # (a CSV replaced then waits for it).
 sync
@@ -52,9 +58,16 @@ commands=(
     "$exporter --profile highfreq $dump"
     "$exporter --profile highfreq --day 1999-01-01 $dump"
     "mv $work/copy.csv $csv"
+    "zcat $dump.gz"
+    "$exporter --profile highfreq $dump.gz"
+    "$exporter --profile highfreq --day 1999-01-01 $dump.gz"
+    "zstdcat $dump.zst"
+    "$exporter --profile highfreq $dump.zst"
+    "$exporter --profile highfreq --day 1999-01-01 $dump.zst"
 )
 # Before each timed run, untimed: the new-file runs find no CSV.
-prepares=("true" "true" "rm -f $csv" "true" "bash $work/prepare_mv.sh")
+prepares=("true" "true" "rm -f $csv" "true" "bash $work/prepare_mv.sh" "true" "true" "true" "true"
+    "true" "true")
 
 if command -v hyperfine >/dev/null; then
     prepare_options=()
@@ -95,15 +108,24 @@ for (label, limit), median in zip(rows, medians):
 # What replacing the old CSV costs beyond writing a new one, for the exporter and for mv.
 print(f"replacing the old CSV: exporter {medians[1] - medians[2]:.4f} s more than into a new file;"
       f" mv {medians[4]:.4f} s")
+# Compressed copies, each against its own tool's unpacking; the goal is gzip's.
+for first, tool, goal in ((5, "zcat", 1.3), (8, "zstdcat", None)):
+    print(f"{tool + ' FILE >/dev/null':<38} {medians[first]:8.4f} {medians[first] / medians[0]:6.2f}")
+    for offset, label, limit in ((1, "  load and CSV, over the last CSV", None),
+                                 (2, "  load alone (--day matching no row)", goal)):
+        ratio = medians[first + offset] / medians[first]
+        goal = "" if limit is None else f"within {limit} x {tool}: " + (
+            "met" if ratio <= limit else "NOT met")
+        print(f"{label:<38} {medians[first + offset]:8.4f} {ratio:6.2f} x {tool}  {goal}")
 REPORT
 
 # Peak memory of the exporter on the big dumps (resident set, file pages included).
-for rows_and_file in "1000000 $big" "4000000 $huge"; do
+for rows_and_file in "1000000 $big" "4000000 $huge" "1000000 $big.gz" "1000000 $big.zst"; do
     read -r rows file <<<"$rows_and_file"
     /usr/bin/time -v "$exporter" --profile highfreq "$file" >/dev/null 2>"$work/time.txt" || true
     peak_kb=$(sed -n 's/.*Maximum resident set size (kbytes): //p' "$work/time.txt")
     peak_mb=$(python3 -c "import sys; print(f'{int(sys.argv[1]) * 1024 / 1e6:.1f}')" "$peak_kb")
     verdict=$(python3 -c "import sys; print('met' if float(sys.argv[1]) < 250 else 'NOT met')" "$peak_mb")
-    echo "exporter peak memory, $rows-row dump: $peak_mb MB; goal under 250 MB: $verdict"
+    echo "exporter peak memory, $rows-row dump $(basename "$file"): $peak_mb MB; goal under 250 MB: $verdict"
 done
 echo "load average after: $(cut -d' ' -f1-3 /proc/loadavg)"

@@ -9,6 +9,9 @@ set -euo pipefail
 
 packages=(
     build-essential cmake ninja-build pkg-config   # compiler and build
+    zlib1g-dev libbz2-dev liblzma-dev               # compressed dumps: gzip, bzip2, xz
+    libzstd-dev liblz4-dev                          # compressed dumps: zstd, lz4
+    gzip bzip2 xz-utils zstd lz4                    # their tools, for the tests and benchmarks
     libgtest-dev googletest                         # core tests
     qt6-base-dev qt6-base-dev-tools libgl-dev       # viewer (Qt Widgets, Qt Test)
     qt6-qpa-plugins                                 # viewer windows under X (xcb)

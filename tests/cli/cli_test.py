@@ -8,6 +8,9 @@ writes its files beside the input.
 """
 
 import argparse
+import bz2
+import gzip
+import lzma
 import os
 import pathlib
 import re
@@ -15,8 +18,10 @@ import resource
 import shutil
 import subprocess
 import sys
+import tarfile
 import tempfile
 import threading
+import zlib
 
 EPS_NAMES = [
     "Sys_ID", "RT_Packet_ID", "DATE", "user", "OBC", "vboost_PV1", "vboost_PV2", "vboost_PV3",
@@ -664,6 +669,15 @@ def test_locale(ws):
         expect_eps_small_csv(ws.folder / "eps_small.csv", [1, 2, 4, 5], ",")
         check("7999,00" in (ws.folder / "eps_small.tlm").read_text(), f"German {what}: report")
 
+    # The size of compressed data before their damage is a number like any other.
+    data = gzip.compress(eps_row_per_line(range(1, 20001)))
+    cut = ws.write("cut.sql.gz", data[:len(data) // 2])
+    result = ws.run("--profile", "eps", cut,
+                    env_update={"LC_ALL": "de_DE.UTF-8", "LOCPATH": str(locales)})
+    check(result.returncode == 3, f"German, cut short: status 3, not {result.returncode}")
+    check(re.search(r"compressed data damaged after \d,\d+ MB", result.stderr),
+          "German, cut short: the MB with a decimal comma")
+
 
 def test_large_record_report(ws):
     """A report of a record far into a large dump: the exporter's store holds a few thousand
@@ -818,6 +832,100 @@ def test_address_space(ws):
     check(result.returncode == 0, "exported within 100 MB of address space")
     lines = sum(1 for _ in open(ws.folder / "large.csv", "rb"))
     check(lines == 1 + 140 * 10000 + 1, f"every row exported ({lines} lines)")
+
+def packed(data, tool):
+    """`data` compressed by the tool of that name: gzip, bzip2 and xz through python's own
+    modules, zstd and lz4 through their command-line tools."""
+    if tool == "gzip":
+        return gzip.compress(data)
+    if tool == "bzip2":
+        return bz2.compress(data, 1)  # blocks of 100 kB, as bzip2 -1 writes them
+    if tool == "xz":
+        return lzma.compress(data)
+    # lz4 in blocks of 64 kB, not of 4 MB: a cut then leaves whole blocks before it.
+    options = ["-B4"] if tool == "lz4" else []
+    return subprocess.run([tool, "-q", "-c", *options], input=data, capture_output=True,
+                          check=True).stdout
+
+
+COMPRESSIONS = [("gzip", ".gz"), ("bzip2", ".bz2"), ("xz", ".xz"), ("zstd", ".zst"),
+                ("lz4", ".lz4")]
+
+
+def test_compressed(ws):
+    """Compressed dumps export as the plain dump does, whatever their name; damaged data export
+    the rows before the damage with status 3; a tar archive is refused; a bomb stops as too
+    large for memory."""
+    plain = (pathlib.Path(ws.args.fixtures) / "eps_small.sql").read_bytes()
+    cases = [(tool, f"eps_small.2017-08-30.sql{suffix}", packed(plain, tool))
+             for tool, suffix in COMPRESSIONS]
+    cases += [("plain text named .gz", "eps_small.sql.gz", plain),
+              ("gzip named .sql", "eps_small.sql", gzip.compress(plain)),
+              ("two gzip members", "eps_small.gz",
+               gzip.compress(plain[:300]) + gzip.compress(plain[300:]))]
+    for what, name, data in cases:
+        folder = ws.folder / what.replace(" ", "_")
+        folder.mkdir()
+        dump = folder / name
+        dump.write_bytes(data)
+        result = ws.run("--profile", "eps", dump)
+        check(result.returncode == 0, f"{what}: exported with status 0")
+        check(result.stdout == status_of(folder / "eps_small.csv") + "\n",
+              f"{what}: the CSV is named after the path before its first '.'")
+        check(result.stderr == "", f"{what}: nothing on stderr")
+        expect_eps_small_csv(folder / "eps_small.csv", [1, 2, 4, 5])
+
+    # Cut short: the rows before the cut are exported, the damage named, status 3.
+    rows = eps_row_per_line(range(1, 5001))
+    for tool, suffix in COMPRESSIONS:
+        data = packed(rows, tool)
+        dump = ws.write(f"cut{suffix}", data[:len(data) * 2 // 3])
+        result = ws.run("--profile", "eps", "--all-rows", dump)
+        check(result.returncode == 3, f"{tool} cut short: status 3, not {result.returncode}")
+        check(re.search(rf"kelvra_export: {re.escape(str(dump))}: compressed data damaged after "
+                        r"0\.\d\d MB; the rows before it were loaded\n", result.stderr),
+              f"{tool} cut short: the damage is named")
+        check("ends inside a statement" not in result.stderr,
+              f"{tool} cut short: the damage alone is named, not the statement it cuts")
+        ids = eps_csv_ids(ws.folder / "cut.csv")
+        check(20 < len(ids) < 5000 and ids == list(range(1, len(ids) + 1)),
+              f"{tool} cut short: the rows before the cut are exported ({len(ids)})")
+
+    # A tar archive holds files, not a dump.
+    archive = ws.folder / "dumps.tar.gz"
+    with tarfile.open(archive, "w:gz") as tar:
+        tar.add(pathlib.Path(ws.args.fixtures) / "eps_small.sql", arcname="eps_small.sql")
+    result = ws.run("--profile", "eps", archive)
+    check(result.returncode == 1, f"tar.gz: status 1, not {result.returncode}")
+    check(f"kelvra_export: {archive}: it holds a tar archive, not a dump; take the dump out of "
+          "it with tar first\n" in result.stderr, "tar.gz: refused with its reason")
+    check(not (ws.folder / "dumps.csv").exists(), "tar.gz: nothing written")
+
+    # A bomb: a few kB that unpack to a row of 300 MB, under 100 MB of address space.
+    if ws.args.sanitized:
+        print("note: a sanitized exporter can't run under an address-space limit; not run")
+        return
+    compressor = zlib.compressobj(9, zlib.DEFLATED, 31)
+    bomb = compressor.compress(b"INSERT INTO `EPS` VALUES (1,7,'2017-08-30 00:00:00','")
+    block = b"a" * (1 << 20)
+    for _ in range(300):
+        bomb += compressor.compress(block)
+    bomb += compressor.compress(b"',1);\n") + compressor.flush()
+    dump = ws.write("bomb.sql.gz", bomb)
+    check(len(bomb) < 400_000, f"the bomb is small ({len(bomb)} bytes)")
+    limit = 100 * 1000 * 1024
+
+    def limited():
+        resource.setrlimit(resource.RLIMIT_AS, (limit, limit))
+
+    result = subprocess.run([ws.args.exporter, "--profile", "eps", str(dump)],
+                            capture_output=True, text=True, timeout=300, preexec_fn=limited)
+    print(f"$ (ulimit -v 100000; kelvra_export --profile eps bomb.sql.gz) -> "
+          f"{result.returncode} {result.stderr.strip()}")
+    check(result.returncode == 1, f"bomb: status 1, not {result.returncode}")
+    check(result.stderr == f"kelvra_export: {dump}: file too large for memory\n",
+          "bomb: too large for memory")
+
 
 # Limits of the fields of eps_small.sql's records (1, 2, 4, 5 become records 1 to 4): Battery
 # Volt 8123.25, 7999, 7420.75, 7400; Sun Current 350.75 first; Temp Batt 1 -40 second; Temp 1

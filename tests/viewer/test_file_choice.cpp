@@ -10,7 +10,8 @@ class FileChoiceTest : public QObject {
   private slots:
     void filters() {
         QCOMPARE(kelvra::OpenDialogFilters(),
-                 QStringList({"SQL Files (*.sql)", "Text Files (*.txt)", "All Files (*)"}));
+                 QStringList({"SQL Files (*.sql *.sql.gz *.sql.xz *.sql.zst *.sql.bz2 *.sql.lz4)",
+                              "Text Files (*.txt)", "All Files (*)"}));
     }
 
     void replyLength_data() {

@@ -41,6 +41,12 @@ LoadSummary OtherWidth(LoadSummary summary, std::int64_t rows, std::int64_t firs
     return summary;
 }
 
+LoadSummary Damaged(LoadSummary summary, std::uint64_t bytesBefore) {
+    summary.CompressedDataDamaged = true;
+    summary.BytesBeforeDamage = bytesBefore;
+    return summary;
+}
+
 LoadSummary Unread(const char* reason) {
     LoadSummary summary;
     summary.ReadError = reason;
@@ -115,6 +121,26 @@ class LoadStatusTest : public QObject {
             << all
             << "/d/eps.sql: the EPS statement names 37 columns where the table has 36; values "
                "are read by position";
+        QTest::newRow("compressed data damaged, the last row cut")
+            << Damaged(CutShort(Summary(301, 300, 0, 1, 301), 301), 25u << 20) << all
+            << "/d/eps.sql: compressed data damaged after 25 MB; the rows before it were loaded; "
+               "row 301 is malformed and was not loaded";
+        QTest::newRow("compressed data damaged between rows")
+            << Damaged(Summary(300, 300), 3u << 19) << all
+            << "/d/eps.sql: compressed data damaged after 1.5 MB; the rows before it were loaded";
+        QTest::newRow("compressed data damaged before any row")
+            << Damaged(Summary(0, 0), 2000) << all
+            << "/d/eps.sql: compressed data damaged after 0.00 MB; the rows before it were "
+               "loaded; no rows of the EPS table came before it";
+        QTest::newRow("changed while read, damaged or not")
+            << Changed(Damaged(Summary(300, 300), 3u << 19)) << all
+            << "/d/eps.sql changed while it was read; what was read is shown";
+        QTest::newRow("a tar archive") << Unread(kelvra::kTarArchive.data()) << all
+                                       << "/d/eps.sql could not be read: it holds a tar archive, "
+                                          "not a dump; take the dump out of it with tar first";
+        QTest::newRow("a compression bomb")
+            << Unread(kelvra::kTooLargeForMemory.data()) << all
+            << "/d/eps.sql could not be read: file too large for memory";
         QTest::newRow("day with malformed rows")
             << Summary(5, 0, 0, 1, 3) << "2017-08-30"
             << "/d/eps.sql holds no rows of 2017-08-30: row 3 is malformed and was not loaded";
@@ -125,6 +151,25 @@ class LoadStatusTest : public QObject {
         QFETCH(QString, status);
         QCOMPARE(kelvra::LoadStatusText(QStringLiteral("/d/eps.sql"), summary, kelvra::EpsProfile(),
                                         day),
+                 status);
+    }
+    // Numbers with decimals take the user's separator.
+    void sayNumbersAsTheLocaleWritesThem_data() {
+        QTest::addColumn<QString>("separator");
+        QTest::addColumn<QString>("status");
+        QTest::newRow("point") << "."
+                               << "/d/eps.sql: compressed data damaged after 1.5 MB; the rows "
+                                  "before it were loaded";
+        QTest::newRow("comma") << ","
+                               << "/d/eps.sql: compressed data damaged after 1,5 MB; the rows "
+                                  "before it were loaded";
+    }
+    void sayNumbersAsTheLocaleWritesThem() {
+        QFETCH(QString, separator);
+        QFETCH(QString, status);
+        QCOMPARE(kelvra::LoadStatusText(QStringLiteral("/d/eps.sql"),
+                                        Damaged(Summary(300, 300), 3u << 19), kelvra::EpsProfile(),
+                                        QStringLiteral("all days"), separator),
                  status);
     }
 };

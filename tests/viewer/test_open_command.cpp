@@ -121,7 +121,8 @@ void OpenCommandTest::dialogHasThreeFiltersSqlFirst() {
     Open(viewer);
     QCOMPARE(viewer.Platform().DialogFilters.size(), std::size_t{1});
     QCOMPARE(viewer.Platform().DialogFilters.front(),
-             QStringList({"SQL Files (*.sql)", "Text Files (*.txt)", "All Files (*)"}));
+             QStringList({"SQL Files (*.sql *.sql.gz *.sql.xz *.sql.zst *.sql.bz2 *.sql.lz4)",
+                          "Text Files (*.txt)", "All Files (*)"}));
 }
 
 void OpenCommandTest::oneFileLoadsAndEndsOnDefaultField() {

@@ -1,6 +1,7 @@
 // The sample dumps of samples/, each opened in its viewer the way a user does: File, "Open
 // SQL File", the file chosen in the dialog; then a day picked and both exports written. The
-// window must show what the core makes of the same file.
+// window must show what the core makes of the same file. Compressed copies, as dumps are kept,
+// must show what the plain sample shows.
 #include <QAction>
 #include <QComboBox>
 #include <QDir>
@@ -8,6 +9,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 #include <set>
@@ -44,6 +46,16 @@ QString SamplePath(const QString& name) {
     return QStringLiteral(KELVRA_SAMPLES_DIR) + '/' + name;
 }
 
+// Writes `source` to `target` as it is, or compressed by the tool `packer` (gzip, xz, zstd).
+bool CopyPacked(const QString& source, const QString& target, const QString& packer) {
+    if (packer.isEmpty()) return QFile::copy(source, target);
+    QProcess tool;
+    tool.setStandardOutputFile(target);
+    tool.start(packer, {QStringLiteral("-c"), source});
+    return tool.waitForFinished(60000) && tool.exitStatus() == QProcess::NormalExit &&
+           tool.exitCode() == 0;
+}
+
 }  // namespace
 
 class SampleDumpsTest : public QObject {
@@ -58,27 +70,52 @@ void SampleDumpsTest::openedAsAUserDoes_data() {
     QTest::addColumn<QString>("profileName");
     QTest::addColumn<QString>("sample");
     QTest::addColumn<QString>("caption");
+    QTest::addColumn<QString>("packer");
+    QTest::addColumn<QString>("copyName");
     QTest::newRow("HighFreq") << "highfreq"
                               << "highfreq_2017-08-30.sql"
-                              << "";
+                              << ""
+                              << ""
+                              << "highfreq_2017-08-30.sql";
     QTest::newRow("ADCS") << "adcs"
                           << "adcs_2017-08-30.sql"
-                          << "";
+                          << ""
+                          << ""
+                          << "adcs_2017-08-30.sql";
     QTest::newRow("EPS") << "eps"
                          << "eps_2017-08-30.sql"
-                         << "Sun Current (mA)";
+                         << "Sun Current (mA)"
+                         << ""
+                         << "eps_2017-08-30.sql";
+    QTest::newRow("HighFreq, xz") << "highfreq"
+                                  << "highfreq_2017-08-30.sql"
+                                  << ""
+                                  << "xz"
+                                  << "highfreq.2017-08-30.sql.xz";
+    QTest::newRow("ADCS, zstd") << "adcs"
+                                << "adcs_2017-08-30.sql"
+                                << ""
+                                << "zstd"
+                                << "adcs.2017-08-30.sql.zst";
+    QTest::newRow("EPS, gzip") << "eps"
+                               << "eps_2017-08-30.sql"
+                               << "Sun Current (mA)"
+                               << "gzip"
+                               << "eps.2017-08-30.sql.gz";
 }
 
 void SampleDumpsTest::openedAsAUserDoes() {
     QFETCH(QString, profileName);
     QFETCH(QString, sample);
     QFETCH(QString, caption);
+    QFETCH(QString, packer);
+    QFETCH(QString, copyName);
     const kelvra::TelemetryProfile& profile = *kelvra::FindProfile(profileName.toStdString());
 
     // A copy, so that the exports are written beside it and not into the source tree.
     QTemporaryDir folder;
-    const QString path = folder.filePath(sample);
-    QVERIFY2(QFile::copy(SamplePath(sample), path), qPrintable(SamplePath(sample)));
+    const QString path = folder.filePath(copyName);
+    QVERIFY2(CopyPacked(SamplePath(sample), path, packer), qPrintable(SamplePath(sample)));
 
     kelvra::RecordStore expected(profile);
     CoreLoad core;
@@ -86,6 +123,22 @@ void SampleDumpsTest::openedAsAUserDoes() {
         profile, expected, QFile::encodeName(path).toStdString(), kelvra::kAllDays, core);
     QVERIFY(summary.RowsStored > 0);
     QVERIFY(core.Days.size() > 1);
+    QVERIFY(!summary.CompressedDataDamaged);
+    // A compressed copy loads what the plain sample loads.
+    kelvra::RecordStore plainStore(profile);
+    CoreLoad plain;
+    const kelvra::LoadSummary plainSummary = kelvra::LoadSqlDump(
+        profile, plainStore, QFile::encodeName(SamplePath(sample)).toStdString(), kelvra::kAllDays,
+        plain);
+    QCOMPARE(summary.RowsStored, plainSummary.RowsStored);
+    QCOMPARE(core.Rows, plain.Rows);
+    QCOMPARE(core.Days, plain.Days);
+    for (int slot = 1; slot <= plainSummary.RowsStored; ++slot) {
+        QCOMPARE(expected.Timestamp(slot), plainStore.Timestamp(slot));
+        for (int index = 0; index < profile.RecordWidth; ++index) {
+            QCOMPARE(expected.Value(slot, index), plainStore.Value(slot, index));
+        }
+    }
 
     ViewerHarness viewer(profile);
     QVERIFY(viewer.Show());

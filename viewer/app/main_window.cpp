@@ -186,8 +186,8 @@ void MainWindow::BuildCommands() {
     dumpList->setModel(dumpLines_);
 
     days_ = std::make_unique<DayList>(daySelector_);
-    loader_ =
-        new WindowLoader(profile_, store_, *dumpLines_, *days_, *daySelector_, *statusLine_, this);
+    loader_ = new WindowLoader(profile_, store_, *dumpLines_, *days_, *daySelector_, *statusLine_,
+                               QString::fromStdString(decimalSeparator_), this);
     connect(loader_, &WindowLoader::LoadFinished, this, &MainWindow::FinishLoad);
     // A pick from the list (or a step with the arrow keys) reloads; typing starts nothing.
     connect(daySelector_, &QComboBox::activated, this, &MainWindow::ReloadForDay);

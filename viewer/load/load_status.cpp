@@ -60,7 +60,11 @@ QString WithNotes(const QString& text, const QStringList& notes) {
 
 QString LoadStatusText(const QString& path, const LoadSummary& summary,
                        const TelemetryProfile& profile, const QString& dayFilter,
-                       const QString& countNote) {
+                       const QString& decimalSeparator, const QString& countNote) {
+    const auto damaged = [&] {
+        return QString::fromStdString(DamagedText(path.toStdString(), summary.BytesBeforeDamage,
+                                                  decimalSeparator.toStdString()));
+    };
     if (!summary.FileRead) {
         const QString reason = QString::fromStdString(summary.ReadError);
         if (reason == QLatin1String(kNotRegularFile)) return path + QStringLiteral(": ") + reason;
@@ -72,6 +76,9 @@ QString LoadStatusText(const QString& path, const LoadSummary& summary,
         return path + QStringLiteral(" changed while it was read; what was read is shown");
     }
     const QString table = FromView(profile.TableName);
+    if (summary.RowsRead == 0 && summary.CompressedDataDamaged) {
+        return damaged() + QStringLiteral("; no rows of the %1 table came before it").arg(table);
+    }
     if (summary.RowsRead == 0) {
         return path + QStringLiteral(" holds no rows of the %1 table").arg(table);
     }
@@ -92,7 +99,9 @@ QString LoadStatusText(const QString& path, const LoadSummary& summary,
                    .arg(table) +
                (reasons.isEmpty() ? QString() : QStringLiteral(" (%1)").arg(reasons));
     }
-    const QString head = summary.StatementsCutShort > 0
+    // Damage cuts the text short: the statement it ends in needs no note of its own.
+    const QString head = summary.CompressedDataDamaged ? damaged()
+                         : summary.StatementsCutShort > 0
                              ? QString::fromStdString(CutShortText(path.toStdString()))
                              : path;
     const QStringList notes = {malformed, CapacityNote(summary, profile.Capacity),

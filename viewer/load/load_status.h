@@ -23,11 +23,16 @@ namespace kelvra {
 //    were kept), of a statement that names another number of columns than the table has
 //    (ColumnsNote) or of another number of values than the table's (OtherWidthNote),
 //    separated by "; "; for a load that met a statement cut short, "<path> ends inside a statement
-//    of the table: it may be cut short" in place of the path, the notes after "; ". A
-//    `countNote` (what the shown records hold beyond the load, such as "2 fields out of
-//    limits") is the last of these notes; it is not added where nothing is shown.
+//    of the table: it may be cut short" in place of the path, the notes after "; ";
+//  - a compressed file whose data are damaged: DamagedText ("<path>: compressed data damaged
+//    after N MB; the rows before it were loaded") in place of the path, the notes after "; ",
+//    or "; no rows of the <table> table came before it" when it read none.
+// Numbers with decimals (N MB) have `decimalSeparator`, the user's. A `countNote` (what the
+// shown records hold beyond the load, such as "2 fields out of limits") is the last of the
+// notes; it is not added where nothing is shown.
 QString LoadStatusText(const QString& path, const LoadSummary& summary,
                        const TelemetryProfile& profile, const QString& dayFilter,
+                       const QString& decimalSeparator = QStringLiteral("."),
                        const QString& countNote = {});
 
 }  // namespace kelvra

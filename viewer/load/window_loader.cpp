@@ -1,5 +1,7 @@
 #include "load/window_loader.h"
 
+#include <utility>
+
 #include <QApplication>
 #include <QComboBox>
 
@@ -40,14 +42,15 @@ class BusyPointer {
 
 WindowLoader::WindowLoader(const TelemetryProfile& profile, RecordStore& store,
                            DumpListModel& dumpLines, DayList& days, const QComboBox& daySelector,
-                           StatusLine& statusLine, QObject* parent)
+                           StatusLine& statusLine, QString decimalSeparator, QObject* parent)
     : QObject(parent),
       profile_(profile),
       store_(store),
       dumpLines_(dumpLines),
       days_(days),
       daySelector_(daySelector),
-      statusLine_(statusLine) {}
+      statusLine_(statusLine),
+      decimalSeparator_(std::move(decimalSeparator)) {}
 
 LoadSummary WindowLoader::LoadInputPath() {
     // The filter is taken now: a text typed since the last load counts.
@@ -82,7 +85,8 @@ LoadSummary WindowLoader::LoadInputPath() {
                 // This load's own word replaces whatever an earlier one left on the line.
                 const QString shownPath = PathForDisplay(loadedPath);
                 const QString countNote = countNote_ ? countNote_() : QString();
-                statusLine_.Show(LoadStatusText(shownPath, summary, profile_, dayText, countNote),
+                statusLine_.Show(LoadStatusText(shownPath, summary, profile_, dayText,
+                                                decimalSeparator_, countNote),
                                  shownPath);
             },
     });

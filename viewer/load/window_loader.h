@@ -26,9 +26,10 @@ class WindowLoader : public QObject {
     Q_OBJECT
   public:
     // Everything passed in must outlive the loader. `daySelector`'s text is the day filter.
+    // `decimalSeparator` is the user's, for the numbers of the status line.
     WindowLoader(const TelemetryProfile& profile, RecordStore& store, DumpListModel& dumpLines,
                  DayList& days, const QComboBox& daySelector, StatusLine& statusLine,
-                 QObject* parent = nullptr);
+                 QString decimalSeparator, QObject* parent = nullptr);
 
     // The path loaded last; empty until the first file is opened.
     const QString& InputPath() const { return inputPath_; }
@@ -64,6 +65,7 @@ class WindowLoader : public QObject {
     DayList& days_;
     const QComboBox& daySelector_;
     StatusLine& statusLine_;
+    QString decimalSeparator_;
     QString inputPath_;
     std::string lastDayFilter_;
     std::function<QString()> countNote_;

@@ -6,8 +6,8 @@
 namespace kelvra {
 
 QStringList OpenDialogFilters() {
-    return {QStringLiteral("SQL Files (*.sql)"), QStringLiteral("Text Files (*.txt)"),
-            QStringLiteral("All Files (*)")};
+    return {QStringLiteral("SQL Files (*.sql *.sql.gz *.sql.xz *.sql.zst *.sql.bz2 *.sql.lz4)"),
+            QStringLiteral("Text Files (*.txt)"), QStringLiteral("All Files (*)")};
 }
 
 qsizetype DialogReplyLength(const QStringList& paths) {

@@ -8,8 +8,9 @@
 
 namespace kelvra {
 
-// The dialog's type list, the first entry active: "SQL Files (*.sql)", "Text Files (*.txt)",
-// "All Files (*)".
+// The dialog's type list, the first entry active: "SQL Files (*.sql *.sql.gz *.sql.xz
+// *.sql.zst *.sql.bz2 *.sql.lz4)" (dumps as they are kept, compressed or not), "Text Files
+// (*.txt)", "All Files (*)".
 QStringList OpenDialogFilters();
 
 // Characters the dialog's reply may hold, its closing NULs included. A larger choice is

@@ -14,9 +14,16 @@
 struct stat;
 
 namespace kelvra {
+namespace detail {
+class DumpFile;
+enum class Compression;
+}  // namespace detail
 
 // Why a path that is no regular file (a folder, a FIFO, a device) is not read.
 inline constexpr std::string_view kNotARegularFile = "not a regular file";
+// Why a compressed file that holds a tar archive is not read.
+inline constexpr std::string_view kTarArchive =
+    "it holds a tar archive, not a dump; take the dump out of it with tar first";
 
 class DumpText {
   public:
@@ -30,7 +37,16 @@ class DumpText {
     // A file that changed while it was read (its size, modification or change time moved on,
     // it ended before its size, or its path names another file afterwards) is read all the
     // same: ChangedWhileRead() says so.
-    static std::shared_ptr<const DumpText> ReadFile(const std::string& path);
+    //
+    // A file compressed with gzip, bzip2, xz, zstd or lz4, known by its first bytes whatever
+    // its name, is read as the text it holds. Its text may grow to `mostUnpackedBytes`, or
+    // without it to what the machine can hold without running short (about half of the
+    // memory available, looked at again as the text grows); a file that unpacks to more (a
+    // compression bomb) throws std::bad_alloc before it fills the memory. Compressed data that
+    // are corrupt or cut short give the text before the damage: DamagedAfter() says so. A tar
+    // archive is not read: the error is then kTarArchive.
+    static std::shared_ptr<const DumpText> ReadFile(
+        const std::string& path, std::optional<std::uint64_t> mostUnpackedBytes = std::nullopt);
     // Copies text that is already in memory (tests, fuzzing).
     static std::shared_ptr<const DumpText> FromString(std::string_view text);
     // Takes the first `size` bytes of `bytes` as the text; `bytes` must hold size + 1 of them.
@@ -53,6 +69,9 @@ class DumpText {
     // Whether the file changed while it was read: the text may then hold parts of two
     // versions of it, or end early.
     bool ChangedWhileRead() const { return changed_; }
+    // For a compressed file whose data are corrupt or cut short: the bytes of text unpacked
+    // before the damage, which the text holds. Empty for any other text.
+    std::optional<std::uint64_t> DamagedAfter() const { return damagedAfter_; }
     // Whether both texts hold the bytes of one file as it stands: each was read from a file
     // that had stood unchanged for kSettledSeconds and did not change while it was read, and
     // the file had the same device, inode, size, modification time and change time for both.
@@ -78,8 +97,12 @@ class DumpText {
         bool operator==(const FileIdentity&) const = default;
     };
     static FileIdentity IdentityOf(const struct ::stat& info);
+    void ReadCompressed(const detail::DumpFile& file, detail::Compression compression,
+                        std::optional<std::uint64_t> mostUnpackedBytes);
+    void NoteIdentity(const detail::DumpFile& file);
     std::optional<FileIdentity> identity_;
     bool changed_ = false;
+    std::optional<std::uint64_t> damagedAfter_;
     std::string error_;
 };
 

@@ -27,6 +27,17 @@ void* AllocateLargeBytes(std::size_t bytes, std::size_t& alignment);
 // memory. Sets `mappedBytes` to what the deleter must give back. Throws std::bad_alloc.
 void* AllocateZeroedBytes(std::size_t bytes, std::size_t& mappedBytes);
 
+// Reserves address space for a buffer whose final size is not known yet, for it to grow in
+// without moving: `bytes` bytes that read as 0 and take memory only as they are written, the
+// system's overcommit rules aside. When the system grants no mapping so large, fewer, halving,
+// but not fewer than `fewest`. Sets `bytes` to what was reserved, which the deleter must give
+// back as long as ShrinkReserved has not given part of it back. Throws std::bad_alloc.
+void* ReserveZeroedBytes(std::size_t& bytes, std::size_t fewest);
+
+// Gives back the pages of a reservation of `reserved` bytes (ReserveZeroedBytes) past its
+// first `kept` bytes; returns the bytes still reserved, which the deleter must give back.
+std::size_t ShrinkReserved(void* bytes, std::size_t reserved, std::size_t kept);
+
 // `count` elements of a trivial type, left uninitialised.
 template <class T>
 LargeBuffer<T> AllocateLarge(std::size_t count) {

@@ -2,6 +2,7 @@
 // exporter both use.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -18,6 +19,14 @@ std::string ColumnsNote(const LoadSummary& summary, const TelemetryProfile& prof
 // "<path> ends inside a statement of the table: it may be cut short", for a load that counted
 // a statement cut short (LoadSummary::StatementsCutShort); `path` as it is to be shown.
 std::string CutShortText(std::string_view path);
+
+// "<path>: compressed data damaged after N MB; the rows before it were loaded", for a load of a
+// compressed file whose data are corrupt or cut short (LoadSummary::CompressedDataDamaged);
+// `path` as it is to be shown. N counts the text unpacked before the damage, in MB of 2^20
+// bytes: with two decimals below 1, one below 10, whole above, never rounded up; its decimal
+// separator is `decimalSeparator` (the user's, as numbers on screen have it).
+std::string DamagedText(std::string_view path, std::uint64_t bytesBeforeDamage,
+                        std::string_view decimalSeparator = ".");
 
 // For a load that stored rows of another number of values than the table's
 // (LoadSummary::RowsOfOtherWidth): "row 12 holds 37 values where the EPS table has 36", or

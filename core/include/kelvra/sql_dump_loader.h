@@ -48,6 +48,10 @@ struct LoadSummary {
     std::int64_t OtherColumnsNamed = 0;
     // The file changed while it was read (DumpText::ChangedWhileRead): what was read is loaded.
     bool FileChanged = false;
+    // The file is compressed and its data are corrupt or cut short: the text before the
+    // damage is loaded, BytesBeforeDamage bytes of it (DumpText::DamagedAfter).
+    bool CompressedDataDamaged = false;
+    std::uint64_t BytesBeforeDamage = 0;
     // The file's text. The row texts and day texts handed to OnRowRead point into it: keep
     // this pointer to keep them valid after OnLoadFinished returns. Null for the core's own
     // loads in pieces (the streamed export).
@@ -86,13 +90,14 @@ class LoadListener {
     virtual void OnLoadFinished(const LoadSummary& summary) { (void)summary; }
 };
 
-// Reads the file at `path` whole and loads every statement of the profile's table, in file
-// order. A statement begins with the profile's StatementPrefix wherever it stands, or, at the
-// start of a line and outside a block comment, with any head a dump tool writes: INSERT or
-// REPLACE, any of LOW_PRIORITY, DELAYED, HIGH_PRIORITY and IGNORE, INTO or not, the table's
-// name in backticks or bare (after a database's name or not), a column list or not, VALUES or
-// VALUE; key words in any case. A column list of another number of columns than RecordWidth
-// is counted (StatementsNamingOtherColumns); the values are read by position all the same.
+// Reads the file at `path` whole (DumpText::ReadFile: a compressed file as the text it holds)
+// and loads every statement of the profile's table, in file order. A statement begins with the
+// profile's StatementPrefix wherever it stands, or, at the start of a line and outside a block
+// comment, with any head a dump tool writes: INSERT or REPLACE, any of LOW_PRIORITY, DELAYED,
+// HIGH_PRIORITY and IGNORE, INTO or not, the table's name in backticks or bare (after a database's
+// name or not), a column list or not, VALUES or VALUE; key words in any case. A column list of
+// another number of columns than RecordWidth is counted (StatementsNamingOtherColumns); the values
+// are read by position all the same.
 //  - every row is reported; rows are stored into slots 1, 2, 3 ... without gaps;
 //  - a `dayFilter` of kAllDays stores every row the profile's RowFilter accepts; any other
 //    text stores every row whose day text equals it (no RowFilter);

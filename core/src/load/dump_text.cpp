@@ -10,6 +10,9 @@
 #include <thread>
 
 #include "load/dump_file.h"
+#include "load/text_memory_limit.h"
+#include "load/unpack/compression.h"
+#include "load/unpack/whole_unpacked_text.h"
 #include "system/usable_cores.h"
 
 namespace kelvra {
@@ -63,6 +66,13 @@ std::uint64_t ReadStart(const detail::DumpFile& file, char* bytes, std::uint64_t
     return firstEnd < half ? firstEnd : secondEnd;
 }
 
+// The compression of `file`, by its first bytes. Throws std::system_error.
+detail::Compression CompressionOfFile(const detail::DumpFile& file) {
+    char start[detail::kCompressionMarkBytes];
+    const std::uint64_t got = ReadRange(file, start, 0, sizeof start);
+    return detail::CompressionOf(std::string_view(start, static_cast<std::size_t>(got)));
+}
+
 }  // namespace
 
 DumpText::FileIdentity DumpText::IdentityOf(const struct ::stat& info) {
@@ -75,11 +85,22 @@ DumpText::FileIdentity DumpText::IdentityOf(const struct ::stat& info) {
                         static_cast<std::int64_t>(info.st_ctim.tv_nsec)};
 }
 
-std::shared_ptr<const DumpText> DumpText::ReadFile(const std::string& path) {
+std::shared_ptr<const DumpText> DumpText::ReadFile(const std::string& path,
+                                                   std::optional<std::uint64_t> mostUnpackedBytes) {
     auto text = std::make_shared<DumpText>();
     const detail::DumpFile file(path);
     if (!file.IsOpen()) {
         text->error_ = file.Error();
+        return text;
+    }
+    try {
+        const detail::Compression compression = CompressionOfFile(file);
+        if (compression != detail::Compression::None) {
+            text->ReadCompressed(file, compression, mostUnpackedBytes);
+            return text;
+        }
+    } catch (const std::system_error& error) {
+        text->error_ = detail::ErrorText(error.code().value());
         return text;
     }
     const std::uint64_t sizeWhenOpened = file.SizeWhenOpened();
@@ -118,16 +139,40 @@ std::shared_ptr<const DumpText> DumpText::ReadFile(const std::string& path) {
         text->bytes_.reset();
         return text;
     }
-    // The text counts as the file only when the file had stood unchanged for long enough that
-    // any later change moves its times on. Both times count: some file systems (FAT) keep the
-    // creation time in place of the change time.
+    text->NoteIdentity(file);
+    return text;
+}
+
+void DumpText::ReadCompressed(const detail::DumpFile& file, detail::Compression compression,
+                              std::optional<std::uint64_t> mostUnpackedBytes) {
+    detail::TextMemoryLimit limit = mostUnpackedBytes
+                                        ? detail::TextMemoryLimit::Fixed(*mostUnpackedBytes)
+                                        : detail::TextMemoryLimit::OfMachine();
+    detail::WholeUnpackedText unpacked = detail::UnpackWholeText(file, compression, limit);
+    if (unpacked.TarArchive) {
+        error_ = kTarArchive;
+        return;
+    }
+    bytes_ = std::move(unpacked.Bytes);
+    data_ = bytes_.get();
+    size_ = unpacked.Size;
+    if (unpacked.Damaged) damagedAfter_ = unpacked.Size;
+    // Damage ends the reading early: that alone is no change.
+    changed_ =
+        file.ChangedSinceOpened(unpacked.Damaged ? file.SizeWhenOpened() : unpacked.FileBytesRead);
+    NoteIdentity(file);
+}
+
+// The text counts as the file only when the file had stood unchanged for long enough that any
+// later change moves its times on. Both times count: some file systems (FAT) keep the creation
+// time in place of the change time.
+void DumpText::NoteIdentity(const detail::DumpFile& file) {
     const struct stat& info = file.InfoWhenOpened();
     struct timespec now {};
-    if (!text->changed_ && ::clock_gettime(CLOCK_REALTIME, &now) == 0 &&
+    if (!changed_ && ::clock_gettime(CLOCK_REALTIME, &now) == 0 &&
         now.tv_sec - std::max(info.st_mtim.tv_sec, info.st_ctim.tv_sec) > kSettledSeconds) {
-        text->identity_ = IdentityOf(info);
+        identity_ = IdentityOf(info);
     }
-    return text;
 }
 
 std::shared_ptr<const DumpText> DumpText::FromString(std::string_view source) {

@@ -21,6 +21,10 @@ LoadSummary LoadText(const TelemetryProfile& profile, RecordStore& store,
     summary.FileRead = text->WasRead() && readError.empty();
     summary.ReadError = readError.empty() ? text->Error() : std::string(readError);
     summary.FileChanged = text->ChangedWhileRead();
+    if (const std::optional<std::uint64_t> damagedAfter = text->DamagedAfter()) {
+        summary.CompressedDataDamaged = true;
+        summary.BytesBeforeDamage = *damagedAfter;
+    }
     summary.Text = std::move(text);
     detail::StatementLoop(profile, store, dayFilter, listener, options)
         .Run(summary.Text->View(), summary);
@@ -73,7 +77,14 @@ LoadSummary detail::LoadSqlDumpInPieces(const TelemetryProfile& profile, RecordS
         summary.FileRead = true;
         StatementLoop(profile, store, dayFilter, listener, options)
             .RunPieces(reader, listener, summary);
+        // Both are known once every piece is read.
         summary.FileChanged = summary.FileRead && reader.ChangedSinceOpened();
+        const std::optional<std::uint64_t> damagedAfter =
+            summary.FileRead ? reader.DamagedAfter() : std::nullopt;
+        if (damagedAfter) {
+            summary.CompressedDataDamaged = true;
+            summary.BytesBeforeDamage = *damagedAfter;
+        }
     }
     listener.OnLoadFinished(summary);
     return summary;

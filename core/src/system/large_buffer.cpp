@@ -1,10 +1,12 @@
 #include "kelvra/large_buffer.h"
 
+#include <algorithm>
 #include <cstring>
 #include <new>
 
 #if __has_include(<sys/mman.h>)
 #include <sys/mman.h>
+#include <unistd.h>
 #define KELVRA_HAS_MMAN 1
 #endif
 
@@ -55,6 +57,38 @@ void* AllocateZeroedBytes(std::size_t bytes, std::size_t& mappedBytes) {
     std::memset(memory, 0, bytes);
     mappedBytes = 0;
     return memory;
+}
+
+void* ReserveZeroedBytes(std::size_t& bytes, std::size_t fewest) {
+#ifdef KELVRA_HAS_MMAN
+    for (std::size_t size = bytes; size >= fewest && size > 0; size /= 2) {
+        // No swap space is set aside for it: the pages are the system's until written.
+        void* memory = mmap(nullptr, size, PROT_READ | PROT_WRITE,
+                            MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+        if (memory == MAP_FAILED) continue;
+#ifdef MADV_HUGEPAGE
+        if (size >= 2 * kHugePageSize) madvise(memory, size, MADV_HUGEPAGE);
+#endif
+        bytes = size;
+        return memory;
+    }
+#endif
+    (void)fewest;
+    throw std::bad_alloc();
+}
+
+std::size_t ShrinkReserved(void* bytes, std::size_t reserved, std::size_t kept) {
+#ifdef KELVRA_HAS_MMAN
+    const auto page = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
+    const std::size_t keptPages = (std::max<std::size_t>(kept, 1) + page - 1) / page * page;
+    if (keptPages < reserved) {
+        munmap(static_cast<char*>(bytes) + keptPages, reserved - keptPages);
+        return keptPages;
+    }
+#endif
+    (void)bytes;
+    (void)kept;
+    return reserved;
 }
 
 }  // namespace kelvra
