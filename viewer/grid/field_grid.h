@@ -75,6 +75,8 @@ class FieldGrid : public QObject, public FieldLabelSink {
   signals:
     // The user clicked `field`'s option button.
     void FieldClicked(int field);
+    // The user clicked `field`'s option button with Ctrl held: the button keeps its state.
+    void FieldCtrlClicked(int field);
 
   private:
     struct Cell {
@@ -92,6 +94,7 @@ class FieldGrid : public QObject, public FieldLabelSink {
     std::vector<Cell> cells_;  // indexed by field; empty cells for fields without one
     std::vector<QColor> boxColours_;
     std::vector<QWidget*> optionsByRows_;
+    int checkedBeforeClick_ = -1;
 };
 
 }  // namespace kelvra
