@@ -347,6 +347,8 @@ void FieldChart::ScaleValueAxis() {
         plot_->yAxis->setRange(0, 1);
         return;
     }
+    // Bars stand on 0: a bound is near when it is near on the scale the bars are drawn to.
+    if (ShowsBars()) span = Union(*span, ValueSpan{0, 0});
     const FieldLimits* limits = limits_ && hasValues_ ? limits_->Of(field_) : nullptr;
     plot_->yAxis->setRange(AxisRangeFor(WithNearBounds(*span, limits), ShowsBars()));
 }
