@@ -8,6 +8,7 @@
 #include <cmath>
 #include <limits>
 #include <random>
+#include <set>
 
 #include "chart/bar_decimation.h"
 #include "chart/chart_statistics_label.h"
@@ -90,6 +91,8 @@ class FieldChartTest : public QObject {
     void denseBarsSpanEachPixelColumn_data();
     void denseBarsSpanEachPixelColumn();
     void denseChartDrawsOneBarPerColumn();
+    void denseBarsAreAnEvenArea_data();
+    void denseBarsAreAnEvenArea();
     void zoomStaysInsideThePoints();
     void doubleClickAndRedrawShowAllPoints();
     void toolTipNamesThePoint();
@@ -344,6 +347,41 @@ void FieldChartTest::denseChartDrawsOneBarPerColumn() {
     QCOMPARE(bars->data()->size(), 100);
     QCOMPARE(bars->data()->constBegin()->key, 101.0);
     QCOMPARE(bars->width(), 0.8);
+}
+
+void FieldChartTest::denseBarsAreAnEvenArea_data() {
+    QTest::addColumn<int>("records");
+    QTest::addColumn<double>("shownPoints");  // 0: all
+    QTest::addColumn<bool>("outlined");
+    // More points than pixels, a little fewer, and few enough for outlined bars.
+    QTest::newRow("772 points in all") << 772 << 0.0 << false;
+    QTest::newRow("400 points zoomed") << 1000 << 400.0 << false;
+    QTest::newRow("60 points zoomed") << 1000 << 60.0 << true;
+}
+
+void FieldChartTest::denseBarsAreAnEvenArea() {
+    QFETCH(int, records);
+    QFETCH(double, shownPoints);
+    QFETCH(bool, outlined);
+    // Every value the same: the bars' area has one colour where there are no outlines.
+    ChartOfValues chart(std::vector<double>(static_cast<std::size_t>(records), 50.0));
+    QVERIFY(chart.Shown());
+    QCustomPlot* plot = chart.Chart().Plot();
+    if (shownPoints > 0) plot->xAxis->setRange(100.5, 100.5 + shownPoints);
+    plot->replot();
+    QCPBars* bars = Bars(chart.Viewer());
+    QCOMPARE(bars->pen().style() != Qt::NoPen, outlined);
+
+    const QImage picture = plot->grab().toImage();
+    const QRect rect = plot->axisRect()->rect();
+    const int y = static_cast<int>(plot->yAxis->coordToPixel(25));
+    std::set<QRgb> colours;
+    for (int x = rect.left() + 3; x < rect.right() - 3; ++x) colours.insert(picture.pixel(x, y));
+    if (outlined) {
+        QVERIFY(colours.size() > 1);  // bars, their edges and the gaps between them
+    } else {
+        QCOMPARE(colours.size(), std::size_t{1});
+    }
 }
 
 void FieldChartTest::zoomStaysInsideThePoints() {
