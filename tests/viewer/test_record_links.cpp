@@ -468,7 +468,7 @@ void RecordLinksTest::statisticsOfASpan() {
     ShiftDrag(plot, from, to);
 
     const QString expected =
-        QStringLiteral("span #2\u2013#4, 3 records, %1\u2013%2: %3")
+        QStringLiteral("span #2\u2013#4 (3 records, %1\u2013%2): %3")
             .arg(DumpBuilder::FixtureTime(2), DumpBuilder::FixtureTime(4), figures);
     QCOMPARE(viewer.Window().Links().Statistics().Text(), expected);
     QCOMPARE(Chart(viewer).Span().First(), 2);
@@ -479,7 +479,7 @@ void RecordLinksTest::statisticsOfASpan() {
     // A field selected anew: its statistics over the same span.
     viewer.Window().SelectField(field == 8 ? 27 : 8);
     QVERIFY(viewer.Window().Links().Statistics().Text().startsWith(
-        QStringLiteral("span #2\u2013#4, 3 records")));
+        QStringLiteral("span #2\u2013#4 (3 records, ")));
 }
 
 void RecordLinksTest::spanEnds_data() {

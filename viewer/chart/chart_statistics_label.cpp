@@ -14,13 +14,14 @@ namespace {
 constexpr int kEdge = 8;
 constexpr int kPadding = 3;
 constexpr int kGapAfterCaption = 16;
+constexpr double kPoints = 8.25;
 
 }  // namespace
 
 ChartStatisticsLabel::ChartStatisticsLabel(QGroupBox& frame, int captionBand)
     : frame_(frame), label_(new QLabel(&frame)), captionBand_(captionBand) {
     label_->setObjectName(QStringLiteral("ChartStatistics"));
-    label_->setFont(WindowFont(8.25));
+    label_->setFont(WindowFont(kPoints));
     label_->setAlignment(Qt::AlignCenter);
     label_->setTextFormat(Qt::PlainText);
     label_->setAutoFillBackground(true);  // breaks the border line like the caption does
@@ -40,6 +41,11 @@ void ChartStatisticsLabel::Show(const QString& text) {
             ? 0
             : kEdge + captionMetrics.horizontalAdvance(frame_.title()) + 2 * kPadding;
     const int room = frame_.width() - kEdge - captionEnd - kGapAfterCaption - 2 * kPadding;
+    // The narrow face before any shortening: a cut number reads as a wrong one.
+    label_->setFont(WindowFont(kPoints));
+    if (QFontMetrics(label_->font()).horizontalAdvance(text) > room) {
+        label_->setFont(NarrowFont(kPoints));
+    }
     const QFontMetrics metrics(label_->font());
     const QString shown = metrics.elidedText(text, Qt::ElideMiddle, std::max(room, 0));
     const int width = metrics.horizontalAdvance(shown) + 2 * kPadding;

@@ -1,7 +1,8 @@
 // The statistics line of the chart frame Frame1: a small label at the right end of the frame's
 // caption band, where it interrupts the frame's border as the caption does at the left end, and
-// never covers the chart below the band. A line too long for the room beside the caption is
-// shortened in the middle.
+// never covers the chart below the band. A line too long for the room beside the caption takes
+// the narrow face of the window's font, and is shortened in the middle only when even that is
+// too long (its tool tip then holds the whole line).
 #pragma once
 
 #include <QString>

@@ -185,7 +185,7 @@ CompareFields::Change FieldChart::ToggleAddedField(int field) {
     if (field < 0 || field >= store_.RecordWidth()) return CompareFields::Change::Selected;
     const CompareFields::Change change = compareFields_.Toggle(field, field_);
     if (change == CompareFields::Change::Added || change == CompareFields::Change::Removed) {
-        DrawAddedFields();
+        DrawAddedFields(false);
         ScaleValueAxis();
         plot_->replot();
     }
@@ -195,7 +195,7 @@ CompareFields::Change FieldChart::ToggleAddedField(int field) {
 void FieldChart::ClearAddedFields() {
     if (compareFields_.Fields().empty()) return;
     compareFields_.Clear();
-    DrawAddedFields();
+    DrawAddedFields(false);
     ScaleValueAxis();
     plot_->replot();
 }
@@ -206,9 +206,17 @@ std::vector<int> FieldChart::AddedFields() const {
     return fields;
 }
 
-void FieldChart::DrawAddedFields() {
+void FieldChart::DrawAddedFields(bool reread) {
     std::vector<ComparePlots::Series> added;
     for (const CompareFields::Added& field : compareFields_.Fields()) {
+        // A field that stays keeps the values it has, unless the records changed.
+        const auto drawn = std::find_if(
+            compare_->Added().begin(), compare_->Added().end(),
+            [&](const ComparePlots::Series& series) { return series.Field == field.Field; });
+        if (!reread && drawn != compare_->Added().end()) {
+            added.push_back(*drawn);
+            continue;
+        }
         ComparePlots::Series series;
         series.Field = field.Field;
         series.Slot = field.Slot;
@@ -259,7 +267,7 @@ void FieldChart::DrawFieldChart(int field) {
         line_->data()->set(points, true);
     }
     compareFields_.KeepFor(field, store_.RecordWidth());
-    DrawAddedFields();
+    DrawAddedFields(true);
     // Records no longer charted leave the span.
     if (span_->HasSpan()) span_->Select(span_->First(), span_->Last());
     marks_->Mark(values_);

@@ -129,7 +129,8 @@ class FieldChart : public QObject {
     void UpdateBars();
     void UpdateLabelSpacing();
     void ScaleValueAxis();
-    void DrawAddedFields();
+    // Draws the added fields; `reread` takes their values from the store anew.
+    void DrawAddedFields(bool reread);
     void ShowLimits();
     LevelOfValue LevelFunction() const;
     FieldTitle TitleOf(int field) const;

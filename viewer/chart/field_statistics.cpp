@@ -72,8 +72,8 @@ QString SpanStatisticsText(const TelemetryProfile& profile, int field, const Rec
     const int records = span.Last - span.First + 1;
     const QString head =
         records == 1
-            ? QStringLiteral("span #%1, 1 record, %2: ").arg(span.First).arg(span.FirstTime)
-            : QStringLiteral("span #%1–#%2, %3 records, %4–%5: ")
+            ? QStringLiteral("span #%1 (1 record, %2): ").arg(span.First).arg(span.FirstTime)
+            : QStringLiteral("span #%1\u2013#%2 (%3 records, %4\u2013%5): ")
                   .arg(span.First)
                   .arg(span.Last)
                   .arg(records)

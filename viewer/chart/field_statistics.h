@@ -44,8 +44,8 @@ struct RecordSpan {
     QString LastTime;
 };
 
-// The statistics line for a span: "span #F-#L, N records, T1-T2: " (one record: "span #F, 1
-// record, T1: "), then the figures as StatisticsText writes them and "   sd S", the standard
+// The statistics line for a span: "span #F–#L (N records, T1–T2): " (one record: "span #F
+// (1 record, T1): "), then the figures as StatisticsText writes them and "   sd S", the standard
 // deviation with two decimals, all with `decimalSeparator`.
 QString SpanStatisticsText(const TelemetryProfile& profile, int field, const RecordSpan& span,
                            const FieldStatistics& stats, const std::string& decimalSeparator);

@@ -9,16 +9,17 @@
 namespace kelvra {
 namespace {
 
-// A light grey-blue, behind the series, dark enough to show on white and in greyscale.
-const QColor kShadeColour(70, 110, 170, 55);
+// A see-through grey: it darkens what lies under it, on white and in greyscale alike.
+const QColor kShadeColour(40, 40, 60, 50);
 
 }  // namespace
 
 SpanSelector::SpanSelector(QCustomPlot& plot, PointCount pointCount)
     : QObject(&plot), plot_(plot), pointCount_(std::move(pointCount)) {
     shade_ = new QCPItemRect(&plot_);
-    // Behind the series: on the grid's layer, below the main one.
-    shade_->setLayer(QStringLiteral("grid"));
+    // Over the selected field's series, which a dense bar chart turns into one area, and
+    // under the lines of compared fields, the limits and the cursor.
+    shade_->setLayer(QStringLiteral("main"));
     shade_->setPen(QPen(kShadeColour.darker(150), 1));
     shade_->setBrush(kShadeColour);
     shade_->setSelectable(false);
