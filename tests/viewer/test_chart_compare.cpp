@@ -146,16 +146,20 @@ void ChartCompareTest::plainClickReturnsToOneField() {
     QVERIFY(viewer.Show());
     viewer.LoadRecords(30);
     ClickField(viewer, kBattery);
+    QCustomPlot* plot = Chart(viewer).Plot();
+    const QRect alone = plot->axisRect()->outerRect();
     CtrlClickField(viewer, kCurrent1);
     CtrlClickField(viewer, kTemperature);
-    QCustomPlot* plot = Chart(viewer).Plot();
     QVERIFY(plot->legend->visible());
+    QVERIFY(plot->axisRect()->outerRect() != alone);  // room for the legend and the axes
 
     ClickField(viewer, kCurrent2);
     QVERIFY(Chart(viewer).AddedFields().empty());
     QCOMPARE(viewer.Window().SelectedField(), kCurrent2);
     QCOMPARE(CheckedOptions(viewer), QStringList{QStringLiteral("Option1_10")});
     QVERIFY(!plot->legend->visible());
+    // The plot has its whole room again.
+    QCOMPARE(plot->axisRect()->outerRect(), alone);
     QCOMPARE(plot->axisRect()->axes(QCPAxis::atRight).size(), 1);  // the library's own, hidden
     QVERIFY(!plot->yAxis2->visible());
     // A plain click on an added field makes it the selected one, alone.
