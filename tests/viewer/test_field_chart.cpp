@@ -105,6 +105,8 @@ class FieldChartTest : public QObject {
     void barsLeaveNonFiniteValuesOut();
     void statisticsLeaveNonFiniteValuesOut_data();
     void statisticsLeaveNonFiniteValuesOut();
+    void spanStatistics_data();
+    void spanStatistics();
 };
 
 void FieldChartTest::labelStepForPoints_data() {
@@ -622,6 +624,51 @@ void FieldChartTest::statisticsLeaveNonFiniteValuesOut() {
     const kelvra::FieldStatistics stats =
         kelvra::FieldStatistics::Of(std::span<const double>(values.constData(), values.size()));
     QCOMPARE(kelvra::StatisticsText(kelvra::EpsProfile(), 8, stats, "."), text);
+}
+
+void FieldChartTest::spanStatistics_data() {
+    QTest::addColumn<QVector<double>>("values");
+    QTest::addColumn<int>("first");
+    QTest::addColumn<int>("last");
+    QTest::addColumn<QString>("figures");
+    // Records 2 to 4 of 1, nan, 3, inf, 5: one finite value, sd 0 (fewer than two).
+    QTest::newRow("values not finite inside")
+        << QVector<double>{1, kNaN, 3, kInf, 5} << 2 << 4
+        << "min 3.00 (#3)   max 3.00 (#3)   mean 3.00   sd 0.00; 2 values not finite";
+    // Records 4 and 5 of 1, 2, 3, 10, 20: mean 15, deviations -5 and 5, squares 50, / 1,
+    // root 7.0711.
+    QTest::newRow("two values") << QVector<double>{1, 2, 3, 10, 20} << 4 << 5
+                                << "min 10.00 (#4)   max 20.00 (#5)   mean 15.00   sd 7.07";
+    // A span beyond the values is clipped to them: records 4 and 5 again.
+    QTest::newRow("clipped") << QVector<double>{1, 2, 3, 10, 20} << 4 << 9
+                             << "min 10.00 (#4)   max 20.00 (#5)   mean 15.00   sd 7.07";
+    QTest::newRow("nothing finite")
+        << QVector<double>{kNaN, kNaN} << 1 << 2 << "2 values not finite";
+}
+
+void FieldChartTest::spanStatistics() {
+    QFETCH(QVector<double>, values);
+    QFETCH(int, first);
+    QFETCH(int, last);
+    QFETCH(QString, figures);
+    const kelvra::FieldStatistics stats = kelvra::FieldStatistics::OfRecords(
+        std::span<const double>(values.constData(), values.size()), first, last);
+    const kelvra::RecordSpan span{first, last, QStringLiteral("10:00:00"),
+                                  QStringLiteral("10:00:09")};
+    QCOMPARE(kelvra::SpanStatisticsText(kelvra::EpsProfile(), 8, span, stats, "."),
+             QStringLiteral("span #%1\u2013#%2 (%3 records, 10:00:00\u201310:00:09): %4")
+                 .arg(first)
+                 .arg(last)
+                 .arg(last - first + 1)
+                 .arg(figures));
+    // One record: its time alone.
+    const kelvra::RecordSpan one{3, 3, QStringLiteral("10:00:02"), QStringLiteral("10:00:02")};
+    QCOMPARE(kelvra::SpanStatisticsText(
+                 kelvra::EpsProfile(), 8, one,
+                 kelvra::FieldStatistics::OfRecords(std::span<const double>({1.0, 2.0, 4.5}), 3, 3),
+                 ","),
+             QStringLiteral("span #3 (1 record, 10:00:02): min 4,50 (#3)   max 4,50 (#3)   "
+                            "mean 4,50   sd 0,00"));
 }
 
 QTEST_MAIN(FieldChartTest)
