@@ -92,6 +92,7 @@ void ComparePlots::Draw(QCPAbstractPlottable& selected, const QString& selectedT
             axis = axisOfUnit[series.Unit];
         } else {
             axis = plot_.axisRect()->addAxis(QCPAxis::atRight);
+            axis->grid()->setVisible(false);  // the selected field's grid is enough
             PaintAxis(*axis, colour);
             axis->setLabel(series.Unit);
             axis->setNumberFormat(plot_.yAxis->numberFormat());
