@@ -1,8 +1,8 @@
 // Ties the chart, the navigator and the Dump list together: the chart's cursor marks the
-// record the navigator shows, a click on a point or bar moves the navigator to its record, a
-// double click (or Enter) on a Dump line moves it to the record stored from that line's row or
-// says in the status line why there is none, and the statistics line of the chart frame sums
-// up the charted field, over the span chosen on the chart when there is one.
+// record the navigator shows, a click in the plot moves the navigator to the record nearest in
+// time, a double click (or Enter) on a Dump line moves it to the record stored from that line's row
+// or says in the status line why there is none, and the statistics line of the chart frame sums up
+// the charted field, over the span chosen on the chart when there is one.
 #pragma once
 
 #include <QObject>
