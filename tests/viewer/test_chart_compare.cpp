@@ -133,6 +133,14 @@ void ChartCompareTest::ctrlClickAddsAndRemovesFields() {
     QVERIFY(Chart(viewer).Compared().GraphOf(kTemperature) == nullptr);
     CtrlClickField(viewer, kCurrent2);
     QCOMPARE(Chart(viewer).AddedFields(), (std::vector<int>{kCurrent1, kBoost, kCurrent2}));
+    // From the keyboard: Ctrl+Space on a field's name.
+    auto* option = viewer.Find<QRadioButton>(QStringLiteral("Option1_%1").arg(kCurrent1));
+    option->setFocus();
+    QTest::keyClick(option, Qt::Key_Space, Qt::ControlModifier);
+    QCOMPARE(Chart(viewer).AddedFields(), (std::vector<int>{kBoost, kCurrent2}));
+    QTest::keyClick(option, Qt::Key_Space, Qt::ControlModifier);
+    QCOMPARE(Chart(viewer).AddedFields(), (std::vector<int>{kBoost, kCurrent2, kCurrent1}));
+    QCOMPARE(viewer.Window().SelectedField(), kBattery);
     // Each added line holds the field's values.
     const QCPGraph* graph = Chart(viewer).Compared().GraphOf(kCurrent2);
     QVERIFY(graph);
