@@ -107,6 +107,8 @@ class FieldChartTest : public QObject {
     void statisticsLeaveNonFiniteValuesOut();
     void spanStatistics_data();
     void spanStatistics();
+    void spanTimes_data();
+    void spanTimes();
 };
 
 void FieldChartTest::labelStepForPoints_data() {
@@ -669,6 +671,39 @@ void FieldChartTest::spanStatistics() {
                  ","),
              QStringLiteral("span #3 (1 record, 10:00:02): min 4,50 (#3)   max 4,50 (#3)   "
                             "mean 4,50   sd 0,00"));
+}
+
+void FieldChartTest::spanTimes_data() {
+    QTest::addColumn<QString>("first");
+    QTest::addColumn<QString>("last");
+    QTest::addColumn<QString>("firstShown");
+    QTest::addColumn<QString>("lastShown");
+    QTest::newRow("one day") << "2017-08-29 13:56:03 UTC"
+                             << "2017-08-29 14:13:37 UTC"
+                             << "13:56:03"
+                             << "14:13:37";
+    QTest::newRow("across midnight") << "2017-08-29 20:02:15 UTC"
+                                     << "2017-08-30 19:56:34 UTC"
+                                     << "08-29 20:02:15"
+                                     << "08-30 19:56:34";
+    QTest::newRow("short stamp") << "2017-08-29"
+                                 << "2017-08-29 10:00:00 UTC"
+                                 << "2017-08-29"
+                                 << "10:00:00";
+}
+
+void FieldChartTest::spanTimes() {
+    QFETCH(QString, first);
+    QFETCH(QString, last);
+    QFETCH(QString, firstShown);
+    QFETCH(QString, lastShown);
+    const std::string firstStamp = first.toStdString();
+    const std::string lastStamp = last.toStdString();
+    const kelvra::RecordSpan span = kelvra::MakeRecordSpan(4, 9, firstStamp, lastStamp);
+    QCOMPARE(span.First, 4);
+    QCOMPARE(span.Last, 9);
+    QCOMPARE(span.FirstTime, firstShown);
+    QCOMPARE(span.LastTime, lastShown);
 }
 
 QTEST_MAIN(FieldChartTest)

@@ -92,8 +92,6 @@ class FieldChart : public QObject {
     void DrawFieldChart(int field);
 
     int PointCount() const { return count_; }
-    // The time of day of `record` ("HH:MM:SS", the record axis' label); empty for none.
-    QString TimeOf(int record) const { return LabelOf(record); }
     bool ShowsBars() const;
     // The label step of the whole chart: 0 for the library's own spacing.
     int LabelStep() const { return labelStep_; }

@@ -67,6 +67,24 @@ QString StatisticsText(const TelemetryProfile& profile, int field, const FieldSt
     return notFinite.isEmpty() ? figures : figures + QStringLiteral("; ") + notFinite;
 }
 
+RecordSpan MakeRecordSpan(int first, int last, std::string_view firstTimestamp,
+                          std::string_view lastTimestamp) {
+    constexpr std::size_t kDateLength = 10;  // "YYYY-MM-DD"
+    constexpr std::size_t kMonthStart = 5;   // "MM-DD HH:MM:SS"
+    constexpr std::size_t kTimeStart = 11;   // "HH:MM:SS"
+    constexpr std::size_t kTimeEnd = 19;
+    const bool oneDay =
+        firstTimestamp.substr(0, kDateLength) == lastTimestamp.substr(0, kDateLength);
+    auto part = [oneDay](std::string_view stamp) {
+        const std::size_t start = oneDay ? kTimeStart : kMonthStart;
+        if (stamp.size() <= start)
+            return QString::fromUtf8(stamp.data(), static_cast<qsizetype>(stamp.size()));
+        const std::string_view shown = stamp.substr(start, kTimeEnd - start);
+        return QString::fromUtf8(shown.data(), static_cast<qsizetype>(shown.size()));
+    };
+    return RecordSpan{first, last, part(firstTimestamp), part(lastTimestamp)};
+}
+
 QString SpanStatisticsText(const TelemetryProfile& profile, int field, const RecordSpan& span,
                            const FieldStatistics& stats, const std::string& decimalSeparator) {
     const int records = span.Last - span.First + 1;

@@ -5,6 +5,7 @@
 #include <QString>
 #include <span>
 #include <string>
+#include <string_view>
 
 #include "kelvra/telemetry_profile.h"
 
@@ -43,6 +44,12 @@ struct RecordSpan {
     QString FirstTime;
     QString LastTime;
 };
+
+// The span of records `first` .. `last` stamped `firstTimestamp` and `lastTimestamp`
+// ("YYYY-MM-DD HH:MM:SS UTC"): their times of day when both lie on one day, else month, day and
+// time ("08-29 20:02:15"), since a span across midnight would read backwards.
+RecordSpan MakeRecordSpan(int first, int last, std::string_view firstTimestamp,
+                          std::string_view lastTimestamp);
 
 // The statistics line for a span: "span #F–#L (N records, T1–T2): " (one record: "span #F
 // (1 record, T1): "), then the figures as StatisticsText writes them and "   sd S", the standard

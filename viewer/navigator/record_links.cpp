@@ -62,8 +62,8 @@ void RecordLinks::ShowStatistics() {
     }
     const FieldStatistics stats =
         FieldStatistics::OfRecords(chart_.Values(), span.First(), span.Last());
-    const RecordSpan records{span.First(), span.Last(), chart_.TimeOf(span.First()),
-                             chart_.TimeOf(span.Last())};
+    const RecordSpan records = MakeRecordSpan(
+        span.First(), span.Last(), store_.Timestamp(span.First()), store_.Timestamp(span.Last()));
     statistics_->Show(SpanStatisticsText(profile_, field_, records, stats, decimalSeparator_));
 }
 
