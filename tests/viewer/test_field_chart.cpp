@@ -657,18 +657,26 @@ void FieldChartTest::spanStatistics() {
         std::span<const double>(values.constData(), values.size()), first, last);
     const kelvra::RecordSpan span{first, last, QStringLiteral("10:00:00"),
                                   QStringLiteral("10:00:09")};
-    QCOMPARE(kelvra::SpanStatisticsText(kelvra::EpsProfile(), 8, span, stats, "."),
-             QStringLiteral("span #%1\u2013#%2 (%3 records, 10:00:00\u201310:00:09): %4")
-                 .arg(first)
-                 .arg(last)
-                 .arg(last - first + 1)
-                 .arg(figures));
+    const QStringList texts =
+        kelvra::SpanStatisticsTexts(kelvra::EpsProfile(), 8, span, stats, ".");
+    const QString records = QString::number(last - first + 1);
+    QCOMPARE(
+        texts,
+        (QStringList{
+            QStringLiteral("span #%1\u2013#%2 (%3 records, "
+                           "10:00:00\u201310:00:09): %4")
+                .arg(first)
+                .arg(last)
+                .arg(records, figures),
+            QStringLiteral("span (%1 records, 10:00:00\u201310:00:09): %2").arg(records, figures),
+            QStringLiteral("span 10:00:00\u201310:00:09: %1").arg(figures),
+            QStringLiteral("span: %1").arg(figures)}));
     // One record: its time alone.
     const kelvra::RecordSpan one{3, 3, QStringLiteral("10:00:02"), QStringLiteral("10:00:02")};
-    QCOMPARE(kelvra::SpanStatisticsText(
-                 kelvra::EpsProfile(), 8, one,
-                 kelvra::FieldStatistics::OfRecords(std::span<const double>({1.0, 2.0, 4.5}), 3, 3),
-                 ","),
+    const std::vector<double> three = {1.0, 2.0, 4.5};
+    QCOMPARE(kelvra::SpanStatisticsTexts(kelvra::EpsProfile(), 8, one,
+                                         kelvra::FieldStatistics::OfRecords(three, 3, 3), ",")
+                 .front(),
              QStringLiteral("span #3 (1 record, 10:00:02): min 4,50 (#3)   max 4,50 (#3)   "
                             "mean 4,50   sd 0,00"));
 }

@@ -146,6 +146,7 @@ class RecordLinksTest : public QObject {
     void statisticsOfTheSelectedField();
     void statisticsFollowSelectionAndLoad();
     void statisticsLeaveThePlotUncovered();
+    void statisticsTakeAShorterVersionBeforeCutting();
     void statisticsOfASpan_data();
     void statisticsOfASpan();
     void spanEnds_data();
@@ -428,6 +429,28 @@ void RecordLinksTest::statisticsLeaveThePlotUncovered() {
     QVERIFY2(labelRect.left() > captionEnd,
              qPrintable(QStringLiteral("%1 <= %2").arg(labelRect.left()).arg(captionEnd)));
     QVERIFY(label->text().size() < viewer.Window().Links().Statistics().Text().size());
+}
+
+void RecordLinksTest::statisticsTakeAShorterVersionBeforeCutting() {
+    ViewerHarness viewer(kelvra::EpsProfile());
+    QVERIFY(viewer.Show());
+    viewer.LoadRecords(3);
+    auto* label = viewer.Find<QLabel>(QStringLiteral("ChartStatistics"));
+    kelvra::ChartStatisticsLabel& statistics = viewer.Window().Links().Statistics();
+    const QString tooLong = QStringLiteral("span #1\u2013#3 (3 records): ") + QString(200, 'x');
+    const QString shorter = QStringLiteral("span: min 1.00 (#1)   max 3.00 (#3)");
+    statistics.Show(QStringList{tooLong, shorter});
+    QCOMPARE(label->text(), shorter);
+    QCOMPARE(label->toolTip(), tooLong);
+    QCOMPARE(statistics.Text(), tooLong);
+    // The fullest that fits: a first version that fits is shown whole, without a tool tip.
+    statistics.Show(QStringList{shorter, QStringLiteral("span")});
+    QCOMPARE(label->text(), shorter);
+    QVERIFY(label->toolTip().isEmpty());
+    // None fits: the last, shortened in the middle.
+    statistics.Show(QStringList{tooLong, tooLong + tooLong});
+    QVERIFY(label->text().contains(QChar(0x2026)));
+    QVERIFY(label->geometry().right() < Chart(viewer).Frame()->width());
 }
 
 void RecordLinksTest::statisticsOfASpan_data() {

@@ -85,17 +85,16 @@ RecordSpan MakeRecordSpan(int first, int last, std::string_view firstTimestamp,
     return RecordSpan{first, last, part(firstTimestamp), part(lastTimestamp)};
 }
 
-QString SpanStatisticsText(const TelemetryProfile& profile, int field, const RecordSpan& span,
-                           const FieldStatistics& stats, const std::string& decimalSeparator) {
+QStringList SpanStatisticsTexts(const TelemetryProfile& profile, int field, const RecordSpan& span,
+                                const FieldStatistics& stats, const std::string& decimalSeparator) {
     const int records = span.Last - span.First + 1;
-    const QString head =
-        records == 1
-            ? QStringLiteral("span #%1 (1 record, %2): ").arg(span.First).arg(span.FirstTime)
-            : QStringLiteral("span #%1\u2013#%2 (%3 records, %4\u2013%5): ")
-                  .arg(span.First)
-                  .arg(span.Last)
-                  .arg(records)
-                  .arg(span.FirstTime, span.LastTime);
+    const QString times =
+        records == 1 ? span.FirstTime : span.FirstTime + QStringLiteral("\u2013") + span.LastTime;
+    const QString count =
+        records == 1 ? QStringLiteral("1 record") : QStringLiteral("%1 records").arg(records);
+    const QString numbers = records == 1
+                                ? QStringLiteral("#%1").arg(span.First)
+                                : QStringLiteral("#%1\u2013#%2").arg(span.First).arg(span.Last);
     QString figures = StatisticsText(profile, field, stats, decimalSeparator);
     if (stats.Count > 0) {
         const QString deviation = QString::fromStdString(
@@ -108,7 +107,10 @@ QString SpanStatisticsText(const TelemetryProfile& profile, int field, const Rec
             figures.insert(note, sd);
         }
     }
-    return head + (figures.isEmpty() ? QStringLiteral("no value") : figures);
+    if (figures.isEmpty()) figures = QStringLiteral("no value");
+    return {QStringLiteral("span %1 (%2, %3): ").arg(numbers, count, times) + figures,
+            QStringLiteral("span (%1, %2): ").arg(count, times) + figures,
+            QStringLiteral("span %1: ").arg(times) + figures, QStringLiteral("span: ") + figures};
 }
 
 }  // namespace kelvra

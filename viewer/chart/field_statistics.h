@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <span>
 #include <string>
 #include <string_view>
@@ -53,8 +54,9 @@ RecordSpan MakeRecordSpan(int first, int last, std::string_view firstTimestamp,
 
 // The statistics line for a span: "span #F–#L (N records, T1–T2): " (one record: "span #F
 // (1 record, T1): "), then the figures as StatisticsText writes them and "   sd S", the standard
-// deviation with two decimals, all with `decimalSeparator`.
-QString SpanStatisticsText(const TelemetryProfile& profile, int field, const RecordSpan& span,
-                           const FieldStatistics& stats, const std::string& decimalSeparator);
+// deviation with two decimals, all with `decimalSeparator`. Then shorter versions for a narrow
+// room, each with the same figures: "span (N records, T1–T2): ", "span T1–T2: ", "span: ".
+QStringList SpanStatisticsTexts(const TelemetryProfile& profile, int field, const RecordSpan& span,
+                                const FieldStatistics& stats, const std::string& decimalSeparator);
 
 }  // namespace kelvra

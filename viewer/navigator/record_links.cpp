@@ -64,7 +64,7 @@ void RecordLinks::ShowStatistics() {
         FieldStatistics::OfRecords(chart_.Values(), span.First(), span.Last());
     const RecordSpan records = MakeRecordSpan(
         span.First(), span.Last(), store_.Timestamp(span.First()), store_.Timestamp(span.Last()));
-    statistics_->Show(SpanStatisticsText(profile_, field_, records, stats, decimalSeparator_));
+    statistics_->Show(SpanStatisticsTexts(profile_, field_, records, stats, decimalSeparator_));
 }
 
 void RecordLinks::MarkShownRecord() {
