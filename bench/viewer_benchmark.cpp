@@ -2,9 +2,10 @@
 // and times what the user waits for after a click: selecting a field (value panel, chart
 // redraw and one render of the window) as bars and as a line, one step of the navigator
 // (RefreshNavigator, ShowRecord, the chart's cursor and a render), the chart's cursor moved on
-// its own, a click on the bar/line check box, and Ctrl+Right with limits on every field (to the
-// next record out of range, and over every record to the end when there is none). Each is
-// timed with the repaint the window makes on screen and with a grab of the whole window.
+// its own, a click on the bar/line check box, with four fields compared a navigator step and a
+// field added or taken away, and Ctrl+Right with limits on every field (to the next record out
+// of range, and over every record to the end when there is none). Each is timed with the
+// repaint the window makes on screen and with a grab of the whole window.
 //
 // Usage: kelvra_viewer_benchmark [ROWS]   (default 100000, the HighFreq store's capacity)
 
@@ -209,6 +210,23 @@ int main(int argc, char** argv) {
     window.SelectField(profile.DefaultField);
     Measure(window, "Check1 toggle", kToggleRuns, kGoalToggleMs,
             [bars](int) { bars->setChecked(!bars->isChecked()); });
+
+    // Four fields: the selected one and three added.
+    kelvra::FieldChart& chart = window.Chart();
+    for (bool asBars : {true, false}) {
+        bars->setChecked(asBars);
+        chart.ClearAddedFields();
+        for (int field : {20, 45, 70}) chart.ToggleAddedField(field);
+        navigator->setValue(1);
+        Measure(
+            window, asBars ? "navigator step, 4 fields, bars" : "navigator step, 4 fields, line",
+            kStepRuns, kGoalStepMs,
+            [navigator](int) { navigator->triggerAction(QAbstractSlider::SliderSingleStepAdd); });
+    }
+    // A fourth field added, then taken away again: each run draws the chart anew.
+    chart.ToggleAddedField(70);
+    Measure(window, "add or remove a 4th field", kToggleRuns, kGoalSelectMs,
+            [&chart](int) { chart.ToggleAddedField(70); });
 
     // Ctrl+Right on the navigator: to the next record out of range, back to record 1 at the end.
     kelvra::WindowLimits& limits = window.FieldLimits();

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <limits>
 #include <random>
+#include <set>
 
 #include "chart/bar_decimation.h"
 #include "chart/chart_statistics_label.h"
@@ -90,6 +91,8 @@ class FieldChartTest : public QObject {
     void denseBarsSpanEachPixelColumn_data();
     void denseBarsSpanEachPixelColumn();
     void denseChartDrawsOneBarPerColumn();
+    void denseBarsAreAnEvenArea_data();
+    void denseBarsAreAnEvenArea();
     void zoomStaysInsideThePoints();
     void doubleClickAndRedrawShowAllPoints();
     void toolTipNamesThePoint();
@@ -102,6 +105,10 @@ class FieldChartTest : public QObject {
     void barsLeaveNonFiniteValuesOut();
     void statisticsLeaveNonFiniteValuesOut_data();
     void statisticsLeaveNonFiniteValuesOut();
+    void spanStatistics_data();
+    void spanStatistics();
+    void spanTimes_data();
+    void spanTimes();
 };
 
 void FieldChartTest::labelStepForPoints_data() {
@@ -346,6 +353,41 @@ void FieldChartTest::denseChartDrawsOneBarPerColumn() {
     QCOMPARE(bars->width(), 0.8);
 }
 
+void FieldChartTest::denseBarsAreAnEvenArea_data() {
+    QTest::addColumn<int>("records");
+    QTest::addColumn<double>("shownPoints");  // 0: all
+    QTest::addColumn<bool>("outlined");
+    // More points than pixels, a little fewer, and few enough for outlined bars.
+    QTest::newRow("772 points in all") << 772 << 0.0 << false;
+    QTest::newRow("400 points zoomed") << 1000 << 400.0 << false;
+    QTest::newRow("60 points zoomed") << 1000 << 60.0 << true;
+}
+
+void FieldChartTest::denseBarsAreAnEvenArea() {
+    QFETCH(int, records);
+    QFETCH(double, shownPoints);
+    QFETCH(bool, outlined);
+    // Every value the same: the bars' area has one colour where there are no outlines.
+    ChartOfValues chart(std::vector<double>(static_cast<std::size_t>(records), 50.0));
+    QVERIFY(chart.Shown());
+    QCustomPlot* plot = chart.Chart().Plot();
+    if (shownPoints > 0) plot->xAxis->setRange(100.5, 100.5 + shownPoints);
+    plot->replot();
+    QCPBars* bars = Bars(chart.Viewer());
+    QCOMPARE(bars->pen().style() != Qt::NoPen, outlined);
+
+    const QImage picture = plot->grab().toImage();
+    const QRect rect = plot->axisRect()->rect();
+    const int y = static_cast<int>(plot->yAxis->coordToPixel(25));
+    std::set<QRgb> colours;
+    for (int x = rect.left() + 3; x < rect.right() - 3; ++x) colours.insert(picture.pixel(x, y));
+    if (outlined) {
+        QVERIFY(colours.size() > 1);  // bars, their edges and the gaps between them
+    } else {
+        QCOMPARE(colours.size(), std::size_t{1});
+    }
+}
+
 void FieldChartTest::zoomStaysInsideThePoints() {
     ViewerHarness viewer(kelvra::EpsProfile());
     QVERIFY(viewer.Show());
@@ -584,6 +626,92 @@ void FieldChartTest::statisticsLeaveNonFiniteValuesOut() {
     const kelvra::FieldStatistics stats =
         kelvra::FieldStatistics::Of(std::span<const double>(values.constData(), values.size()));
     QCOMPARE(kelvra::StatisticsText(kelvra::EpsProfile(), 8, stats, "."), text);
+}
+
+void FieldChartTest::spanStatistics_data() {
+    QTest::addColumn<QVector<double>>("values");
+    QTest::addColumn<int>("first");
+    QTest::addColumn<int>("last");
+    QTest::addColumn<QString>("figures");
+    // Records 2 to 4 of 1, nan, 3, inf, 5: one finite value, sd 0 (fewer than two).
+    QTest::newRow("values not finite inside")
+        << QVector<double>{1, kNaN, 3, kInf, 5} << 2 << 4
+        << "min 3.00 (#3)   max 3.00 (#3)   mean 3.00   sd 0.00; 2 values not finite";
+    // Records 4 and 5 of 1, 2, 3, 10, 20: mean 15, deviations -5 and 5, squares 50, / 1,
+    // root 7.0711.
+    QTest::newRow("two values") << QVector<double>{1, 2, 3, 10, 20} << 4 << 5
+                                << "min 10.00 (#4)   max 20.00 (#5)   mean 15.00   sd 7.07";
+    // A span beyond the values is clipped to them: records 4 and 5 again.
+    QTest::newRow("clipped") << QVector<double>{1, 2, 3, 10, 20} << 4 << 9
+                             << "min 10.00 (#4)   max 20.00 (#5)   mean 15.00   sd 7.07";
+    QTest::newRow("nothing finite")
+        << QVector<double>{kNaN, kNaN} << 1 << 2 << "2 values not finite";
+}
+
+void FieldChartTest::spanStatistics() {
+    QFETCH(QVector<double>, values);
+    QFETCH(int, first);
+    QFETCH(int, last);
+    QFETCH(QString, figures);
+    const kelvra::FieldStatistics stats = kelvra::FieldStatistics::OfRecords(
+        std::span<const double>(values.constData(), values.size()), first, last);
+    const kelvra::RecordSpan span{first, last, QStringLiteral("10:00:00"),
+                                  QStringLiteral("10:00:09")};
+    const QStringList texts =
+        kelvra::SpanStatisticsTexts(kelvra::EpsProfile(), 8, span, stats, ".");
+    const QString records = QString::number(last - first + 1);
+    QCOMPARE(
+        texts,
+        (QStringList{
+            QStringLiteral("span #%1\u2013#%2 (%3 records, "
+                           "10:00:00\u201310:00:09): %4")
+                .arg(first)
+                .arg(last)
+                .arg(records, figures),
+            QStringLiteral("span (%1 records, 10:00:00\u201310:00:09): %2").arg(records, figures),
+            QStringLiteral("span 10:00:00\u201310:00:09: %1").arg(figures),
+            QStringLiteral("span: %1").arg(figures)}));
+    // One record: its time alone.
+    const kelvra::RecordSpan one{3, 3, QStringLiteral("10:00:02"), QStringLiteral("10:00:02")};
+    const std::vector<double> three = {1.0, 2.0, 4.5};
+    QCOMPARE(kelvra::SpanStatisticsTexts(kelvra::EpsProfile(), 8, one,
+                                         kelvra::FieldStatistics::OfRecords(three, 3, 3), ",")
+                 .front(),
+             QStringLiteral("span #3 (1 record, 10:00:02): min 4,50 (#3)   max 4,50 (#3)   "
+                            "mean 4,50   sd 0,00"));
+}
+
+void FieldChartTest::spanTimes_data() {
+    QTest::addColumn<QString>("first");
+    QTest::addColumn<QString>("last");
+    QTest::addColumn<QString>("firstShown");
+    QTest::addColumn<QString>("lastShown");
+    QTest::newRow("one day") << "2017-08-29 13:56:03 UTC"
+                             << "2017-08-29 14:13:37 UTC"
+                             << "13:56:03"
+                             << "14:13:37";
+    QTest::newRow("across midnight") << "2017-08-29 20:02:15 UTC"
+                                     << "2017-08-30 19:56:34 UTC"
+                                     << "08-29 20:02:15"
+                                     << "08-30 19:56:34";
+    QTest::newRow("short stamp") << "2017-08-29"
+                                 << "2017-08-29 10:00:00 UTC"
+                                 << "2017-08-29"
+                                 << "10:00:00";
+}
+
+void FieldChartTest::spanTimes() {
+    QFETCH(QString, first);
+    QFETCH(QString, last);
+    QFETCH(QString, firstShown);
+    QFETCH(QString, lastShown);
+    const std::string firstStamp = first.toStdString();
+    const std::string lastStamp = last.toStdString();
+    const kelvra::RecordSpan span = kelvra::MakeRecordSpan(4, 9, firstStamp, lastStamp);
+    QCOMPARE(span.First, 4);
+    QCOMPARE(span.Last, 9);
+    QCOMPARE(span.FirstTime, firstShown);
+    QCOMPARE(span.LastTime, lastShown);
 }
 
 QTEST_MAIN(FieldChartTest)

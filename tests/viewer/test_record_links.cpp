@@ -1,6 +1,7 @@
-// Chart, navigator and Dump list linked: the chart's cursor follows the navigator, a click on a
-// point or bar or a double click on a Dump line shows its record, and the statistics line of
-// the chart frame sums up the charted field.
+// Chart, navigator and Dump list linked: the chart's cursor follows the navigator, a click in
+// the plot shows the record nearest in time, a double click on a Dump line shows its record,
+// and the statistics line of the chart frame sums up the charted field, or a span of it chosen
+// by Shift and a drag.
 #include <qcustomplot.h>
 #include <QCheckBox>
 #include <QDir>
@@ -17,6 +18,7 @@
 #include "chart/chart_cursor.h"
 #include "chart/chart_statistics_label.h"
 #include "chart/field_chart.h"
+#include "chart/span_selector.h"
 #include "grid/field_grid.h"
 #include "navigator/record_links.h"
 #include "viewer_harness.h"
@@ -102,6 +104,16 @@ QByteArray EpsStatement(const QList<QByteArray>& rows) {
     return "INSERT INTO `EPS` VALUES " + rows.join(',') + ";\n";
 }
 
+// Shift and a drag across the plot from the point of record `from` to that of `to`.
+void ShiftDrag(QCustomPlot* plot, int from, int to) {
+    const int y = plot->axisRect()->center().y();
+    const QPoint start(static_cast<int>(std::lround(plot->xAxis->coordToPixel(from))), y);
+    const QPoint end(static_cast<int>(std::lround(plot->xAxis->coordToPixel(to))), y);
+    QTest::mousePress(plot, Qt::LeftButton, Qt::ShiftModifier, start);
+    for (int step = 1; step <= 4; ++step) QTest::mouseMove(plot, start + (end - start) * step / 4);
+    QTest::mouseRelease(plot, Qt::LeftButton, Qt::ShiftModifier, end);
+}
+
 // Double-clicks line `line` of the Dump list, as a user does, and returns the status line.
 QString DoubleClickDumpLine(ViewerHarness& viewer, int line) {
     auto* list = viewer.Find<QListView>(QStringLiteral("List1"));
@@ -124,7 +136,9 @@ class RecordLinksTest : public QObject {
     void cursorFollowsNavigatorAndLoads();
     void clickShowsTheRecord_data();
     void clickShowsTheRecord();
-    void clickBesideThePointsShowsNothing();
+    void clickPicksTheNearestRecord_data();
+    void clickPicksTheNearestRecord();
+    void clickOutsideThePlotPicksNothing();
     void dragPansWithoutMovingTheNavigator();
     void doubleClickOnDumpLineShowsItsRecord();
     void doubleClickOnDumpLineSaysWhyNotStored();
@@ -132,6 +146,11 @@ class RecordLinksTest : public QObject {
     void statisticsOfTheSelectedField();
     void statisticsFollowSelectionAndLoad();
     void statisticsLeaveThePlotUncovered();
+    void statisticsTakeAShorterVersionBeforeCutting();
+    void statisticsOfASpan_data();
+    void statisticsOfASpan();
+    void spanEnds_data();
+    void spanEnds();
     void screenshotShowsCursorAndStatistics();
 };
 
@@ -198,19 +217,58 @@ void RecordLinksTest::clickShowsTheRecord() {
     QCOMPARE(Cursor(viewer).Record(), record);
 }
 
-void RecordLinksTest::clickBesideThePointsShowsNothing() {
+void RecordLinksTest::clickPicksTheNearestRecord_data() {
+    QTest::addColumn<bool>("bars");
+    QTest::addColumn<double>("key");  // where along the record axis; 0: the plot's left edge,
+                                      // -1: its right edge
+    QTest::addColumn<bool>("atTop");  // at the plot's top, else halfway down
+    QTest::addColumn<int>("record");
+    // Battery: 5, 0, 7.25, -3.5, 7.25, 1, 2, 3, 4, 6.
+    QTest::newRow("on a zero bar") << true << 2.0 << false << 2;
+    QTest::newRow("above a bar") << true << 3.0 << true << 3;
+    QTest::newRow("between points, nearer the left") << false << 4.3 << true << 4;
+    QTest::newRow("between points, nearer the right") << false << 4.7 << false << 5;
+    QTest::newRow("left edge") << true << 0.0 << true << 1;
+    QTest::newRow("right edge") << false << -1.0 << false << 10;
+}
+
+void RecordLinksTest::clickPicksTheNearestRecord() {
+    QFETCH(bool, bars);
+    QFETCH(double, key);
+    QFETCH(bool, atTop);
+    QFETCH(int, record);
+    ViewerHarness viewer(kelvra::EpsProfile());
+    QVERIFY(viewer.Show());
+    viewer.Find<QCheckBox>(QStringLiteral("Check1"))->setChecked(bars);
+    OpenFile(viewer.Window(), viewer.WriteFile(QStringLiteral("ten.sql"),
+                                               EpsDump({5, 0, 7.25, -3.5, 7.25, 1, 2, 3, 4, 6},
+                                                       {1, 1, 1, 1, 1, 1, 1, 1, 1, 1})));
+    viewer.Window().SelectField(8);
+    Navigator(viewer)->setValue(7);
+    QCustomPlot* plot = Chart(viewer).Plot();
+    const QRect rect = plot->axisRect()->rect();
+    const int x = key == 0    ? rect.left() + 1
+                  : key == -1 ? rect.right() - 1
+                              : static_cast<int>(std::lround(plot->xAxis->coordToPixel(key)));
+    QTest::mouseClick(plot, Qt::LeftButton, {},
+                      QPoint(x, atTop ? rect.top() + 2 : rect.center().y()));
+    QCOMPARE(Navigator(viewer)->value(), record);
+    QCOMPARE(Cursor(viewer).Record(), record);
+}
+
+void RecordLinksTest::clickOutsideThePlotPicksNothing() {
     ViewerHarness viewer(kelvra::EpsProfile());
     QVERIFY(viewer.Show());
     viewer.LoadRecords(30);
     viewer.Window().SelectField(8);
     Navigator(viewer)->setValue(5);
     QCustomPlot* plot = Chart(viewer).Plot();
-    // Above a bar's top, and on the axis labels below the plot.
+    // On the axis labels below the plot and left of it.
     const double value = DumpBuilder::FixtureValue(viewer.Profile(), 17, 8);
     const int x = static_cast<int>(plot->xAxis->coordToPixel(17));
-    QTest::mouseClick(plot, Qt::LeftButton, {},
-                      QPoint(x, static_cast<int>(plot->yAxis->coordToPixel(value)) - 20));
     QTest::mouseClick(plot, Qt::LeftButton, {}, QPoint(x, plot->axisRect()->bottom() + 8));
+    QTest::mouseClick(plot, Qt::LeftButton, {},
+                      QPoint(plot->axisRect()->left() - 10, plot->axisRect()->center().y()));
     // The right button is not a click on a record either.
     QTest::mouseClick(plot, Qt::RightButton, {}, PointPixel(viewer, 17, value, false));
     QCOMPARE(Navigator(viewer)->value(), 5);
@@ -371,6 +429,111 @@ void RecordLinksTest::statisticsLeaveThePlotUncovered() {
     QVERIFY2(labelRect.left() > captionEnd,
              qPrintable(QStringLiteral("%1 <= %2").arg(labelRect.left()).arg(captionEnd)));
     QVERIFY(label->text().size() < viewer.Window().Links().Statistics().Text().size());
+}
+
+void RecordLinksTest::statisticsTakeAShorterVersionBeforeCutting() {
+    ViewerHarness viewer(kelvra::EpsProfile());
+    QVERIFY(viewer.Show());
+    viewer.LoadRecords(3);
+    auto* label = viewer.Find<QLabel>(QStringLiteral("ChartStatistics"));
+    kelvra::ChartStatisticsLabel& statistics = viewer.Window().Links().Statistics();
+    const QString tooLong = QStringLiteral("span #1\u2013#3 (3 records): ") + QString(200, 'x');
+    const QString shorter = QStringLiteral("span: min 1.00 (#1)   max 3.00 (#3)");
+    statistics.Show(QStringList{tooLong, shorter});
+    QCOMPARE(label->text(), shorter);
+    QCOMPARE(label->toolTip(), tooLong);
+    QCOMPARE(statistics.Text(), tooLong);
+    // The fullest that fits: a first version that fits is shown whole, without a tool tip.
+    statistics.Show(QStringList{shorter, QStringLiteral("span")});
+    QCOMPARE(label->text(), shorter);
+    QVERIFY(label->toolTip().isEmpty());
+    // None fits: the last, shortened in the middle.
+    statistics.Show(QStringList{tooLong, tooLong + tooLong});
+    QVERIFY(label->text().contains(QChar(0x2026)));
+    QVERIFY(label->geometry().right() < Chart(viewer).Frame()->width());
+}
+
+void RecordLinksTest::statisticsOfASpan_data() {
+    QTest::addColumn<QString>("separator");
+    QTest::addColumn<int>("field");
+    QTest::addColumn<int>("from");
+    QTest::addColumn<int>("to");
+    QTest::addColumn<QString>("figures");
+    // Battery 5, -3.5, 7.25, -3.5, 9, 1; records 2 to 4: -3.5, 7.25, -3.5. Mean 0.25 / 3 =
+    // 0.0833; deviations -3.5833, 7.1667, -3.5833, squares 12.8403 + 51.3611 + 12.8403 =
+    // 77.0417, / 2 = 38.5208, root 6.2065.
+    QTest::newRow("left to right")
+        << "." << 8 << 2 << 4 << "min -3.50 (#2)   max 7.25 (#3)   mean 0.08   sd 6.21";
+    QTest::newRow("right to left, user's separator")
+        << "," << 8 << 4 << 2 << "min -3,50 (#2)   max 7,25 (#3)   mean 0,08   sd 6,21";
+    // Boots 4, 9, 1, 9, 2, 3; records 2 to 4: 9, 1, 9. Mean 19 / 3 = 6.3333; deviations
+    // 2.6667, -5.3333, 2.6667, squares 7.1111 + 28.4444 + 7.1111 = 42.6667, / 2 = 21.3333,
+    // root 4.6188.
+    QTest::newRow("whole numbers")
+        << "," << 27 << 2 << 4 << "min 1 (#3)   max 9 (#2)   mean 6,33   sd 4,62";
+}
+
+void RecordLinksTest::statisticsOfASpan() {
+    QFETCH(QString, separator);
+    QFETCH(int, field);
+    QFETCH(int, from);
+    QFETCH(int, to);
+    QFETCH(QString, figures);
+    ViewerHarness viewer(kelvra::EpsProfile(), separator);
+    QVERIFY(viewer.Show());
+    OpenFile(viewer.Window(),
+             viewer.WriteFile(QStringLiteral("stats.sql"),
+                              EpsDump({5, -3.5, 7.25, -3.5, 9, 1}, {4, 9, 1, 9, 2, 3})));
+    viewer.Window().SelectField(field);
+    Navigator(viewer)->setValue(6);
+    QCustomPlot* plot = Chart(viewer).Plot();
+    const QCPRange shown = plot->xAxis->range();
+    ShiftDrag(plot, from, to);
+
+    const QString expected =
+        QStringLiteral("span #2\u2013#4 (3 records, %1\u2013%2): %3")
+            .arg(DumpBuilder::FixtureTime(2), DumpBuilder::FixtureTime(4), figures);
+    QCOMPARE(viewer.Window().Links().Statistics().Text(), expected);
+    QCOMPARE(Chart(viewer).Span().First(), 2);
+    QCOMPARE(Chart(viewer).Span().Last(), 4);
+    // The drag selected; it neither panned nor picked a record.
+    QCOMPARE(plot->xAxis->range(), shown);
+    QCOMPARE(Navigator(viewer)->value(), 6);
+    // A field selected anew: its statistics over the same span.
+    viewer.Window().SelectField(field == 8 ? 27 : 8);
+    QVERIFY(viewer.Window().Links().Statistics().Text().startsWith(
+        QStringLiteral("span #2\u2013#4 (3 records, ")));
+}
+
+void RecordLinksTest::spanEnds_data() {
+    QTest::addColumn<QString>("how");
+    QTest::newRow("Escape") << "escape";
+    QTest::newRow("double click") << "double click";
+    QTest::newRow("load") << "load";
+}
+
+void RecordLinksTest::spanEnds() {
+    QFETCH(QString, how);
+    ViewerHarness viewer(kelvra::EpsProfile());
+    QVERIFY(viewer.Show());
+    const QByteArray dump = EpsDump({5, -3.5, 7.25, -3.5, 9, 1}, {4, 9, 1, 9, 2, 3});
+    OpenFile(viewer.Window(), viewer.WriteFile(QStringLiteral("stats.sql"), dump));
+    viewer.Window().SelectField(8);
+    QCustomPlot* plot = Chart(viewer).Plot();
+    ShiftDrag(plot, 2, 4);
+    QVERIFY(Chart(viewer).Span().HasSpan());
+    if (how == "escape") {
+        QTest::keyClick(plot, Qt::Key_Escape);
+    } else if (how == "double click") {
+        QTest::mouseDClick(plot, Qt::LeftButton, {}, plot->axisRect()->center());
+    } else {
+        OpenFile(viewer.Window(), viewer.WriteFile(QStringLiteral("again.sql"), dump));
+        viewer.Window().SelectField(8);
+    }
+    QVERIFY(!Chart(viewer).Span().HasSpan());
+    // All six: sum 15.25, mean 2.5417.
+    QCOMPARE(viewer.Window().Links().Statistics().Text(),
+             QStringLiteral("min -3.50 (#2)   max 9.00 (#5)   mean 2.54"));
 }
 
 void RecordLinksTest::screenshotShowsCursorAndStatistics() {

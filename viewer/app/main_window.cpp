@@ -94,7 +94,10 @@ MainWindow::MainWindow(const TelemetryProfile& profile, RecordStore& store,
     setCentralWidget(client_);
 
     grid_ = new FieldGrid(profile_, layout_, client_);
-    connect(grid_, &FieldGrid::FieldClicked, this, &MainWindow::SelectField);
+    connect(grid_, &FieldGrid::FieldClicked, this, [this](int field) {
+        chart_->ClearAddedFields();
+        SelectField(field);
+    });
 
     timestampLabel_ = new QLabel(client_);
     timestampLabel_->setObjectName(QStringLiteral("Label3"));
@@ -105,6 +108,10 @@ MainWindow::MainWindow(const TelemetryProfile& profile, RecordStore& store,
     chart_ = new FieldChart(store_, decimalSeparator, client_);
     chart_->SetGeometry(geometry.Frame1, geometry.Chart, geometry.Check1);
     connect(chart_, &FieldChart::StyleToggled, this, [this] { DrawFieldChart(selectedField_); });
+    chart_->SetFieldTitles([this](int f) {
+        return FieldChart::FieldTitle{grid_->OptionCaption(f), grid_->UnitText(f)};
+    });
+    connect(grid_, &FieldGrid::FieldCtrlClicked, chart_, &FieldChart::ToggleAddedField);
 
     navigator_ =
         new RecordNavigator(profile_, store_, *grid_, *timestampLabel_, decimalSeparator, client_);
@@ -115,6 +122,7 @@ MainWindow::MainWindow(const TelemetryProfile& profile, RecordStore& store,
     const auto [limitsFile, limitsFileNamed] = RunStartup(programFolder);
     BuildCommands();
     limits_->ReadFile(limitsFile, limitsFileNamed);
+    chart_->SetLimits(limits_->Fields().Empty() ? nullptr : &limits_->Fields());
 }
 
 MainWindow::~MainWindow() = default;

@@ -7,7 +7,7 @@
 namespace kelvra {
 
 BarSeries BarsForView(std::span<const double> values, double lower, double upper, int pixelColumns,
-                      double plainWidth) {
+                      double plainWidth, const LevelOfValue& levelOf) {
     BarSeries series;
     const long long count = static_cast<long long>(values.size());
     if (count == 0 || !(upper > lower)) return series;
@@ -24,8 +24,9 @@ BarSeries BarsForView(std::span<const double> values, double lower, double upper
         series.Bars.reserve(static_cast<qsizetype>(inView));
         for (long long r = first; r <= last; ++r) {
             const double value = values[static_cast<std::size_t>(r - 1)];
-            if (std::isfinite(value))
-                series.Bars.append(QCPBarsData(static_cast<double>(r), value));
+            if (!std::isfinite(value)) continue;
+            series.Bars.append(QCPBarsData(static_cast<double>(r), value));
+            if (levelOf) series.Levels.push_back(levelOf(value));
         }
         return series;
     }
@@ -39,6 +40,7 @@ BarSeries BarsForView(std::span<const double> values, double lower, double upper
         double low = std::numeric_limits<double>::infinity();
         double high = -std::numeric_limits<double>::infinity();
         bool any = false;
+        LimitLevel worst = LimitLevel::Inside;
         // The last column takes whatever rounding left over.
         for (; r <= last && (static_cast<double>(r) < columnEnd || column == pixelColumns - 1);
              ++r) {
@@ -47,12 +49,14 @@ BarSeries BarsForView(std::span<const double> values, double lower, double upper
             low = std::min(low, value);
             high = std::max(high, value);
             any = true;
+            if (levelOf) worst = std::max(worst, levelOf(value));
         }
         if (!any) continue;
         const double key = lower + (column + 0.5) * columnWidth;
         if (high > 0) series.Bars.append(QCPBarsData(key, high));
         if (low < 0) series.Bars.append(QCPBarsData(key, low));
         if (!(high > 0) && !(low < 0)) series.Bars.append(QCPBarsData(key, 0.0));
+        if (levelOf) series.Levels.resize(static_cast<std::size_t>(series.Bars.size()), worst);
     }
     return series;
 }

@@ -1,5 +1,5 @@
-// Clicks on the chart: a press and release of the left button that stays within a few pixels
-// (the desktop's drag distance) and lands on a point or bar names that point's record. A press
+// Clicks on the chart: a press and release of the left button inside the plot that stays within
+// a few pixels (the desktop's drag distance) names the record the finder gives for it. A press
 // that moves further is a drag, which pans the chart and names nothing; the wheel and hovering
 // are left to the chart.
 #pragma once
@@ -23,7 +23,7 @@ class ChartClickHandler : public QObject {
     ChartClickHandler(QCustomPlot& plot, PointFinder pointAt);
 
   signals:
-    // The user clicked the point or bar of `record`.
+    // The user clicked where `record` is found.
     void RecordClicked(int record);
 
   private:

@@ -13,8 +13,13 @@
 #include <limits>
 
 #include "chart/bar_decimation.h"
+#include "chart/compare_plots.h"
+#include "chart/level_overlay.h"
+#include "chart/limit_lines.h"
 #include "chart/non_finite_marks.h"
 #include "chart/record_label_ticker.h"
+#include "chart/span_selector.h"
+#include "chart/value_range.h"
 #include "kelvra/csv_export.h"
 #include "look/window_fonts.h"
 #include "look/window_style.h"
@@ -28,7 +33,8 @@ const QColor kBarFill(90, 140, 210);
 constexpr int kLineWidth = 3;  // much thicker than the bars' outline
 constexpr double kPlainBarWidth = 0.8;
 constexpr int kHoverReach = 6;  // pixels around a point that still count as "on" it
-constexpr double kValueMargin = 0.05;
+// Bars narrower than this many pixels get no outline: their edges would stripe the chart.
+constexpr double kOutlineMinPixels = 3;
 
 // Numbers on the value axis: the user's decimal separator and no digit grouping, which next
 // to a comma separator would read as decimals.
@@ -68,6 +74,8 @@ FieldChart::FieldChart(const RecordStore& store, const QString& decimalSeparator
     }
     plot_->xAxis->setTicker(ticker_);
     plot_->xAxis->grid()->setVisible(false);
+    // The legend names the series that a chart of compared fields shows, and no others.
+    plot_->setAutoAddPlottableToLegend(false);
 
     line_ = plot_->addGraph();
     line_->setPen(QPen(kSeriesColour, kLineWidth));
@@ -78,7 +86,11 @@ FieldChart::FieldChart(const RecordStore& store, const QString& decimalSeparator
     bars_->setAntialiased(false);
     bars_->setAntialiasedFill(false);
     bars_->setWidthType(QCPBars::wtPlotCoords);
+    levels_ = std::make_unique<LevelOverlay>(*plot_);
     marks_ = std::make_unique<NonFiniteMarks>(*plot_);
+    limitLines_ = std::make_unique<LimitLines>(*plot_);
+    compare_ = std::make_unique<ComparePlots>(*plot_);
+    span_ = new SpanSelector(*plot_, [this] { return count_; });
 
     barsCheck_->setObjectName(QStringLiteral("Check1"));
     barsCheck_->setFont(WindowFont(8.25));
@@ -138,6 +150,95 @@ QString FieldChart::LabelOf(int record) const {
     return QString::fromUtf8(time.data(), static_cast<qsizetype>(time.size()));
 }
 
+void FieldChart::SetFieldTitles(FieldTitleSource titles) {
+    titles_ = std::move(titles);
+}
+
+FieldChart::FieldTitle FieldChart::TitleOf(int field) const {
+    if (titles_) return titles_(field);
+    return {QStringLiteral("field %1").arg(field), QString()};
+}
+
+void FieldChart::SetLimits(const Limits* limits) {
+    limits_ = limits;
+    ShowLimits();
+    plot_->replot();
+}
+
+LevelOfValue FieldChart::LevelFunction() const {
+    if (!limits_ || !hasValues_ || !limits_->Of(field_)) return {};
+    return
+        [limits = limits_, field = field_](double value) { return limits->LevelOf(field, value); };
+}
+
+void FieldChart::ShowLimits() {
+    limitLines_->Show(limits_ && hasValues_ ? limits_->Of(field_) : nullptr);
+    if (ShowsBars()) {
+        UpdateBars();
+    } else {
+        levels_->SetPoints(values_, LevelFunction());
+    }
+    ScaleValueAxis();
+}
+
+CompareFields::Change FieldChart::ToggleAddedField(int field) {
+    if (field < 0 || field >= store_.RecordWidth()) return CompareFields::Change::Selected;
+    const CompareFields::Change change = compareFields_.Toggle(field, field_);
+    if (change == CompareFields::Change::Added || change == CompareFields::Change::Removed) {
+        DrawAddedFields(false);
+        ScaleValueAxis();
+        plot_->replot();
+    }
+    return change;
+}
+
+void FieldChart::ClearAddedFields() {
+    if (compareFields_.Fields().empty()) return;
+    compareFields_.Clear();
+    DrawAddedFields(false);
+    ScaleValueAxis();
+    plot_->replot();
+}
+
+std::vector<int> FieldChart::AddedFields() const {
+    std::vector<int> fields;
+    for (const CompareFields::Added& added : compareFields_.Fields()) fields.push_back(added.Field);
+    return fields;
+}
+
+void FieldChart::DrawAddedFields(bool reread) {
+    std::vector<ComparePlots::Series> added;
+    for (const CompareFields::Added& field : compareFields_.Fields()) {
+        // A field that stays keeps the values it has, unless the records changed.
+        const auto drawn = std::find_if(
+            compare_->Added().begin(), compare_->Added().end(),
+            [&](const ComparePlots::Series& series) { return series.Field == field.Field; });
+        if (!reread && drawn != compare_->Added().end()) {
+            added.push_back(*drawn);
+            continue;
+        }
+        ComparePlots::Series series;
+        series.Field = field.Field;
+        series.Slot = field.Slot;
+        const FieldTitle title = TitleOf(field.Field);
+        series.Name = title.Name;
+        series.Unit = title.Unit;
+        series.Values.resize(static_cast<std::size_t>(count_));
+        for (int r = 1; r <= count_; ++r) {
+            series.Values[static_cast<std::size_t>(r - 1)] = store_.Value(r, field.Field);
+        }
+        added.push_back(std::move(series));
+    }
+    const FieldTitle selected = TitleOf(field_);
+    QCPAbstractPlottable& shown = ShowsBars() ? static_cast<QCPAbstractPlottable&>(*bars_)
+                                              : static_cast<QCPAbstractPlottable&>(*line_);
+    compare_->Draw(shown,
+                   selected.Unit.isEmpty()
+                       ? selected.Name
+                       : selected.Name + QStringLiteral(" (") + selected.Unit + QLatin1Char(')'),
+                   selected.Unit, std::move(added));
+}
+
 void FieldChart::DrawFieldChart(int field) {
     field_ = field;
     count_ = std::clamp(store_.RecordCount(), 0, store_.Capacity());
@@ -165,8 +266,18 @@ void FieldChart::DrawFieldChart(int field) {
         }
         line_->data()->set(points, true);
     }
-    ScaleValueAxis();
+    compareFields_.KeepFor(field, store_.RecordWidth());
+    DrawAddedFields(true);
+    // Records no longer charted leave the span.
+    if (span_->HasSpan()) span_->Select(span_->First(), span_->Last());
     marks_->Mark(values_);
+    limitLines_->Show(limits_ && hasValues_ ? limits_->Of(field_) : nullptr);
+    if (bars) {
+        levels_->Clear();
+    } else {
+        levels_->SetPoints(values_, LevelFunction());
+    }
+    ScaleValueAxis();
     ShowAllPoints();
 }
 
@@ -209,9 +320,12 @@ int FieldChart::PlotPixelWidth() const {
 void FieldChart::UpdateBars() {
     const QCPRange range = plot_->xAxis->range();
     const int pixels = PlotPixelWidth();
-    BarSeries series = BarsForView(values_, range.lower, range.upper, pixels, kPlainBarWidth);
-    bars_->setWidth(series.Width);
-    bars_->data()->set(series.Bars, true);
+    // Bars too thin for an outline touch each other instead of leaving irregular gaps.
+    const double pixelsPerPoint = pixels / std::max(range.size(), 1e-9);
+    const bool outline = kPlainBarWidth * pixelsPerPoint >= kOutlineMinPixels;
+    const BarSeries series = BarsForView(values_, range.lower, range.upper, pixels,
+                                         outline ? kPlainBarWidth : 1.0, LevelFunction());
+    levels_->SetBars(series, *bars_, outline);
     barsPixelWidth_ = pixels;
 }
 
@@ -233,28 +347,18 @@ void FieldChart::UpdateLabelSpacing() {
 }
 
 void FieldChart::ScaleValueAxis() {
-    double low = std::numeric_limits<double>::infinity();
-    double high = -low;
-    for (double value : values_) {
-        if (!std::isfinite(value)) continue;
-        low = std::min(low, value);
-        high = std::max(high, value);
+    std::optional<ValueSpan> span = FiniteSpan(values_);
+    if (const std::optional<ValueSpan> shared = compare_->SpanOnSelectedAxis()) {
+        span = span ? Union(*span, *shared) : *shared;
     }
-    if (low > high) {
+    if (!span) {
         plot_->yAxis->setRange(0, 1);
         return;
     }
-    if (ShowsBars()) {  // bars stand on 0
-        low = std::min(low, 0.0);
-        high = std::max(high, 0.0);
-    }
-    if (low == high) {
-        low -= 1;
-        high += 1;
-    }
-    const double margin = (high - low) * kValueMargin;
-    const bool standsOnZero = ShowsBars() && low == 0;
-    plot_->yAxis->setRange(standsOnZero ? 0 : low - margin, high + margin);
+    // Bars stand on 0: a bound is near when it is near on the scale the bars are drawn to.
+    if (ShowsBars()) span = Union(*span, ValueSpan{0, 0});
+    const FieldLimits* limits = limits_ && hasValues_ ? limits_->Of(field_) : nullptr;
+    plot_->yAxis->setRange(AxisRangeFor(WithNearBounds(*span, limits), ShowsBars()));
 }
 
 int FieldChart::PointAt(const QPoint& pos) const {
@@ -300,14 +404,35 @@ int FieldChart::PointAt(const QPoint& pos) const {
     return static_cast<int>(best);
 }
 
+int FieldChart::RecordNearest(const QPoint& pos) const {
+    if (count_ <= 0 || !plot_->axisRect()->rect().contains(pos)) return 0;
+    const double key = plot_->xAxis->pixelToCoord(pos.x());
+    if (!std::isfinite(key)) return 0;
+    return static_cast<int>(std::clamp<double>(std::round(key), 1, count_));
+}
+
 QString FieldChart::PointTipAt(const QPoint& pos) const {
-    const int record = PointAt(pos);
+    const bool comparing = !compare_->Added().empty();
+    int record = PointAt(pos);
+    if (record == 0 && comparing) record = RecordNearest(pos);
     if (record == 0) return QString();
-    const double value = values_[static_cast<std::size_t>(record - 1)];
-    return QStringLiteral("Record %1, %2\n%3")
-        .arg(record)
-        .arg(LabelOf(record))
-        .arg(QString::fromStdString(CsvNumberText(value, decimalSeparator_)));
+    auto number = [this](double value) {
+        return QString::fromStdString(CsvNumberText(value, decimalSeparator_));
+    };
+    const QString head = QStringLiteral("Record %1, %2").arg(record).arg(LabelOf(record));
+    const std::size_t at = static_cast<std::size_t>(record - 1);
+    if (!comparing) return head + QLatin1Char('\n') + number(values_[at]);
+    QString tip = head;
+    if (hasValues_)
+        tip +=
+            QLatin1Char('\n') + TitleOf(field_).Name + QStringLiteral(": ") + number(values_[at]);
+    for (const ComparePlots::Series& series : compare_->Added()) {
+        if (at < series.Values.size()) {
+            tip +=
+                QLatin1Char('\n') + series.Name + QStringLiteral(": ") + number(series.Values[at]);
+        }
+    }
+    return tip;
 }
 
 bool FieldChart::eventFilter(QObject* watched, QEvent* event) {

@@ -1,6 +1,7 @@
 #include "grid/field_grid.h"
 
 #include <QButtonGroup>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
@@ -58,7 +59,21 @@ FieldGrid::FieldGrid(const TelemetryProfile& profile, const FieldGridLayout& lay
 
     options_ = new QButtonGroup(this);
     options_->setExclusive(true);
-    connect(options_, &QButtonGroup::idClicked, this, &FieldGrid::FieldClicked);
+    connect(options_, &QButtonGroup::idPressed, this,
+            [this] { checkedBeforeClick_ = options_->checkedId(); });
+    connect(options_, &QButtonGroup::idClicked, this, [this](int field) {
+        if (!(QGuiApplication::keyboardModifiers() & Qt::ControlModifier)) {
+            emit FieldClicked(field);
+            return;
+        }
+        // Ctrl+click adds the field to the chart; the chosen field stays chosen.
+        options_->setExclusive(false);
+        options_->button(field)->setChecked(false);
+        if (QAbstractButton* before = options_->button(checkedBeforeClick_))
+            before->setChecked(true);
+        options_->setExclusive(true);
+        emit FieldCtrlClicked(field);
+    });
 
     std::vector<std::tuple<int, int, int, QWidget*>> optionPlaces;
     const int fieldCount = profile.FieldCount;

@@ -81,6 +81,8 @@ class FieldGrid : public QObject, public FieldLabelSink {
   signals:
     // The user clicked `field`'s option button.
     void FieldClicked(int field);
+    // The user clicked `field`'s option button with Ctrl held: the button keeps its state.
+    void FieldCtrlClicked(int field);
 
   private:
     struct Cell {
@@ -99,6 +101,7 @@ class FieldGrid : public QObject, public FieldLabelSink {
     std::vector<QColor> boxColours_;
     std::vector<QWidget*> optionsByRows_;
     std::vector<int> pageOfField_;  // the tab page of each field's cell, -1 for none
+    int checkedBeforeClick_ = -1;
 };
 
 }  // namespace kelvra

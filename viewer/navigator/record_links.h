@@ -1,8 +1,8 @@
 // Ties the chart, the navigator and the Dump list together: the chart's cursor marks the
-// record the navigator shows, a click on a point or bar moves the navigator to its record, a
-// double click (or Enter) on a Dump line moves it to the record stored from that line's row or
-// says in the status line why there is none, and the statistics line of the chart frame sums
-// up the charted field.
+// record the navigator shows, a click in the plot moves the navigator to the record nearest in
+// time, a double click (or Enter) on a Dump line moves it to the record stored from that line's row
+// or says in the status line why there is none, and the statistics line of the chart frame sums up
+// the charted field, over the span chosen on the chart when there is one.
 #pragma once
 
 #include <QObject>
@@ -39,6 +39,8 @@ class RecordLinks : public QObject {
 
     // After the chart was drawn for `field`: the statistics line and the cursor anew.
     void ChartDrawn(int field);
+    // The statistics line of the charted field: over the chart's span, or all its points.
+    void ShowStatistics();
     // Moves the cursor to the navigator's record (hidden when there is none to chart).
     void MarkShownRecord();
     // What a double click on Dump line `line` does: moves the navigator to the row's record
@@ -62,6 +64,7 @@ class RecordLinks : public QObject {
     std::unique_ptr<ChartStatisticsLabel> statistics_;
     std::unique_ptr<DumpRowLocator> rowLocator_;
     ChartClickHandler* clicks_;
+    int field_ = -1;
 };
 
 }  // namespace kelvra
