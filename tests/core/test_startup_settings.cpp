@@ -20,7 +20,10 @@ namespace {
 using testing::ScopedTempFolder;
 using testing::WriteFileBytes;
 
-const StartupSettings kDefaults{"/opt/kelvra/", ScreenshotButton::Unchanged};
+const StartupSettings kDefaults{.ImagePath = "/opt/kelvra/",
+                                .Screenshot = ScreenshotButton::Unchanged,
+                                .ImagePathSet = false,
+                                .LimitsPath = {}};
 
 const char* ButtonName(ScreenshotButton button) {
     switch (button) {
