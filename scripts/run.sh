@@ -34,5 +34,5 @@ cmake -S "$root" -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=Release \
 cmake --build "$build_dir" --target "kelvra_$table" -j "$(nproc)"
 # The sample limits make some values of the samples cross their bounds; a limits.ini the user
 # put beside the program stays as it is.
-cp -n samples/limits.ini "$build_dir/programs/limits.ini"
+[[ -e $build_dir/programs/limits.ini ]] || cp samples/limits.ini "$build_dir/programs/limits.ini"
 exec "$build_dir/programs/kelvra_$table" "samples/${table}_2017-08-30.sql"
