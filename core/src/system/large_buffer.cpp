@@ -15,6 +15,20 @@ namespace {
 
 constexpr std::size_t kHugePageSize = std::size_t{2} << 20;
 
+#ifdef KELVRA_HAS_MMAN
+// A private anonymous mapping of `bytes`, which reads as zeros: the system zeroes a page only
+// when it is first written, so nothing is filled up front. Null when the system refuses it.
+void* MapZeroedPages(std::size_t bytes, int extraFlags) {
+    void* memory = mmap(nullptr, bytes, PROT_READ | PROT_WRITE,
+                        MAP_PRIVATE | MAP_ANONYMOUS | extraFlags, -1, 0);
+    if (memory == MAP_FAILED) return nullptr;
+#ifdef MADV_HUGEPAGE
+    if (bytes >= 2 * kHugePageSize) madvise(memory, bytes, MADV_HUGEPAGE);
+#endif
+    return memory;
+}
+#endif
+
 }  // namespace
 
 void LargeBufferDeleter::operator()(void* bytes) const {
@@ -39,14 +53,8 @@ void* AllocateLargeBytes(std::size_t bytes, std::size_t& alignment) {
 void* AllocateZeroedBytes(std::size_t bytes, std::size_t& mappedBytes) {
 #ifdef KELVRA_HAS_MMAN
     if (bytes > 0) {
-        // A private anonymous mapping reads as zeros, and the system zeroes a page only when
-        // it is first written: nothing is filled up front.
-        void* memory =
-            mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-        if (memory == MAP_FAILED) throw std::bad_alloc();
-#ifdef MADV_HUGEPAGE
-        if (bytes >= 2 * kHugePageSize) madvise(memory, bytes, MADV_HUGEPAGE);
-#endif
+        void* memory = MapZeroedPages(bytes, 0);
+        if (memory == nullptr) throw std::bad_alloc();
         mappedBytes = bytes;
         return memory;
     }
@@ -63,12 +71,8 @@ void* ReserveZeroedBytes(std::size_t& bytes, std::size_t fewest) {
 #ifdef KELVRA_HAS_MMAN
     for (std::size_t size = bytes; size >= fewest && size > 0; size /= 2) {
         // No swap space is set aside for it: the pages are the system's until written.
-        void* memory = mmap(nullptr, size, PROT_READ | PROT_WRITE,
-                            MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
-        if (memory == MAP_FAILED) continue;
-#ifdef MADV_HUGEPAGE
-        if (size >= 2 * kHugePageSize) madvise(memory, size, MADV_HUGEPAGE);
-#endif
+        void* memory = MapZeroedPages(size, MAP_NORESERVE);
+        if (memory == nullptr) continue;
         bytes = size;
         return memory;
     }
