@@ -926,6 +926,24 @@ def test_compressed(ws):
     check(result.stderr == f"kelvra_export: {dump}: file too large for memory\n",
           "bomb: too large for memory")
 
+    # A bomb of nothing: rows, then 300 MB of line breaks, which the exporter never holds but
+    # must not unpack to their end either.
+    compressor = zlib.compressobj(9, zlib.DEFLATED, 31)
+    bomb = compressor.compress((pathlib.Path(ws.args.fixtures) / "eps_small.sql").read_bytes())
+    block = b"\n" * (1 << 20)
+    for _ in range(300):
+        bomb += compressor.compress(block)
+    bomb += compressor.flush()
+    dump = ws.write("blank_bomb.sql.gz", bomb)
+    result = subprocess.run([ws.args.exporter, "--profile", "eps", str(dump)],
+                            capture_output=True, text=True, timeout=300, preexec_fn=limited)
+    print(f"$ (ulimit -v 100000; kelvra_export --profile eps blank_bomb.sql.gz) -> "
+          f"{result.returncode} {result.stderr.strip()}")
+    check(result.returncode == 1, f"blank bomb: status 1, not {result.returncode}")
+    check(result.stderr == f"kelvra_export: {dump}: file too large for memory\n",
+          "blank bomb: too large for memory")
+    check(not (ws.folder / "blank_bomb.csv").exists(), "blank bomb: nothing written")
+
 
 # Limits of the fields of eps_small.sql's records (1, 2, 4, 5 become records 1 to 4): Battery
 # Volt 8123.25, 7999, 7420.75, 7400; Sun Current 350.75 first; Temp Batt 1 -40 second; Temp 1

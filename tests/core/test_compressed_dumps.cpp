@@ -1,8 +1,9 @@
-// Dumps kept compressed: each format loads what the plain dump loads, whole and in pieces;
-// damaged data load the rows before the damage; a compression bomb ends as too large for
-// memory; a tar archive is refused.
+// Dumps kept compressed: each format loads what the plain dump loads, whole, parsed as it is
+// unpacked (on two threads and on one) and in pieces; damaged data load the rows before the
+// damage; a compression bomb ends as too large for memory; a tar archive is refused.
 
 #include <gtest/gtest.h>
+#include <sched.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -63,10 +64,8 @@ struct Loaded {
     std::vector<double> Values;  // every stored record's values, in slot order
 };
 
-Loaded LoadWhole(const std::string& path, std::string_view day = kAllDays) {
-    RecordStore store(EpsProfile());
-    LoadRecorder recorder(&store);
-    Loaded loaded{LoadSqlDump(EpsProfile(), store, path, day, recorder), recorder.rows, {}};
+Loaded Stored(const RecordStore& store, LoadSummary summary, const LoadRecorder& recorder) {
+    Loaded loaded{std::move(summary), recorder.rows, {}};
     for (int slot = 1; slot <= store.RecordCount(); ++slot) {
         for (int index = 0; index < store.RecordWidth(); ++index) {
             loaded.Values.push_back(store.Value(slot, index));
@@ -75,19 +74,62 @@ Loaded LoadWhole(const std::string& path, std::string_view day = kAllDays) {
     return loaded;
 }
 
+Loaded LoadWhole(const std::string& path, std::string_view day = kAllDays) {
+    RecordStore store(EpsProfile());
+    LoadRecorder recorder(&store);
+    const LoadSummary summary = LoadSqlDump(EpsProfile(), store, path, day, recorder);
+    return Stored(store, summary, recorder);
+}
+
+// The text handed to the parse a few hundred bytes at a time, so that it ends inside rows,
+// statement heads and the blanks between them again and again.
+Loaded LoadInSmallSteps(const std::string& path, std::string_view day) {
+    RecordStore store(EpsProfile());
+    LoadRecorder recorder(&store);
+    const LoadSummary summary = detail::LoadSqlDumpWith(EpsProfile(), store, path, day, recorder,
+                                                        {.StepBytes = 997, .MostTextBytes = {}});
+    return Stored(store, summary, recorder);
+}
+
+// The calling thread held to one core while it loads: the text is unpacked as the parse
+// waits for it, without a thread of its own.
+class OneCoreOnly {
+  public:
+    OneCoreOnly() {
+        sched_getaffinity(0, sizeof before_, &before_);
+        cpu_set_t one;
+        CPU_ZERO(&one);
+        for (int core = 0; core < CPU_SETSIZE; ++core) {
+            if (CPU_ISSET(core, &before_)) {
+                CPU_SET(core, &one);
+                break;
+            }
+        }
+        sched_setaffinity(0, sizeof one, &one);
+    }
+    ~OneCoreOnly() { sched_setaffinity(0, sizeof before_, &before_); }
+    OneCoreOnly(const OneCoreOnly&) = delete;
+    OneCoreOnly& operator=(const OneCoreOnly&) = delete;
+
+  private:
+    cpu_set_t before_{};
+};
+
+Loaded LoadOnOneCore(const std::string& path, std::string_view day) {
+    const OneCoreOnly oneCore;
+    RecordStore store(EpsProfile());
+    LoadRecorder recorder(&store);
+    const LoadSummary summary = detail::LoadSqlDumpWith(EpsProfile(), store, path, day, recorder,
+                                                        {.StepBytes = 4099, .MostTextBytes = {}});
+    return Stored(store, summary, recorder);
+}
+
 Loaded LoadInPieces(const std::string& path, std::string_view day = kAllDays) {
     RecordStore store(EpsProfile());
     LoadRecorder recorder(&store);
-    Loaded loaded{
-        detail::LoadSqlDumpInPieces(EpsProfile(), store, path, day, recorder, {}, kSmallPieceBytes),
-        recorder.rows,
-        {}};
-    for (int slot = 1; slot <= store.RecordCount(); ++slot) {
-        for (int index = 0; index < store.RecordWidth(); ++index) {
-            loaded.Values.push_back(store.Value(slot, index));
-        }
-    }
-    return loaded;
+    const LoadSummary summary =
+        detail::LoadSqlDumpInPieces(EpsProfile(), store, path, day, recorder, {}, kSmallPieceBytes);
+    return Stored(store, summary, recorder);
 }
 
 using LoadFunction = Loaded (*)(const std::string&, std::string_view);
@@ -98,7 +140,10 @@ struct LoadWay {
 };
 
 const std::vector<LoadWay>& LoadWays() {
-    static const std::vector<LoadWay> ways = {{"whole", &LoadWhole}, {"in pieces", &LoadInPieces}};
+    static const std::vector<LoadWay> ways = {{"whole", &LoadWhole},
+                                              {"in small steps", &LoadInSmallSteps},
+                                              {"on one core", &LoadOnOneCore},
+                                              {"in pieces", &LoadInPieces}};
     return ways;
 }
 
@@ -360,9 +405,45 @@ TEST(CompressedDumpTest, ABombEndsAsTooLargeBeforeItFillsTheMemory) {
     EXPECT_EQ(whole->View().size(), std::size_t{256} << 20);
 }
 
+// Keeps the texts handed to it as they were handed, and a copy of each.
+class RowTextKeeper : public LoadListener {
+  public:
+    void OnRowRead(std::int64_t, std::string_view rowText, std::string_view dayText) override {
+        views.push_back(rowText);
+        views.push_back(dayText);
+        copies.emplace_back(rowText);
+        copies.emplace_back(dayText);
+    }
+    std::vector<std::string_view> views;
+    std::vector<std::string> copies;
+};
+
+// A dump followed by gigabytes of nothing: the rows before stay, with the text they point
+// into, and the memory of the rest goes back.
+TEST(CompressedDumpTest, ABombAfterTheRowsKeepsTheRowsAndGivesTheRestBack) {
+    ScopedTempFolder folder;
+    const std::string path = folder.File("eps.sql.zst");
+    WriteFileBytes(path, testing::Zstd(PlainDump()) + testing::ZstdOfZeros(std::size_t{256} << 20));
+    RecordStore store(EpsProfile());
+    RowTextKeeper keeper;
+    const LoadSummary summary = detail::LoadSqlDumpWith(EpsProfile(), store, path, kAllDays, keeper,
+                                                        {.MostTextBytes = std::uint64_t{64} << 20});
+    EXPECT_FALSE(summary.FileRead);
+    EXPECT_EQ(summary.ReadError, kTooLargeForMemory);
+    EXPECT_EQ(summary.RowsRead, 6000);
+    EXPECT_EQ(summary.RowsStored, store.Capacity());
+    ASSERT_NE(summary.Text, nullptr);
+    EXPECT_LE(summary.Text->View().size(), PlainDump().size());
+    ASSERT_EQ(keeper.views.size(), keeper.copies.size());
+    for (std::size_t i = 0; i < keeper.views.size(); ++i) {
+        ASSERT_EQ(keeper.views[i], keeper.copies[i]) << "text " << i;
+    }
+}
+
 #if !defined(__SANITIZE_ADDRESS__)
 // A process whose memory is limited (ulimit -v) refuses a bomb larger than the limit with the
-// loader's words, rather than being ended by the allocation that fails.
+// loader's words, rather than being ended by the allocation that fails; so does the load in
+// pieces, which never holds the text, rather than unpacking it to its end.
 TEST(CompressedDumpDeathTest, ABombBeyondTheMachinesLimitIsTooLargeForMemory) {
     ScopedTempFolder folder;
     const std::string path = folder.File("bomb.sql.zst");
@@ -376,8 +457,13 @@ TEST(CompressedDumpDeathTest, ABombBeyondTheMachinesLimitIsTooLargeForMemory) {
             setrlimit(RLIMIT_AS, &limit);
             RecordStore store(EpsProfile());
             LoadRecorder recorder(&store);
-            const LoadSummary summary = LoadSqlDump(EpsProfile(), store, path, kAllDays, recorder);
-            _exit(!summary.FileRead && summary.ReadError == kTooLargeForMemory ? 7 : 1);
+            const LoadSummary whole = LoadSqlDump(EpsProfile(), store, path, kAllDays, recorder);
+            const LoadSummary inPieces =
+                detail::LoadSqlDumpInPieces(EpsProfile(), store, path, kAllDays, recorder);
+            const auto tooLarge = [](const LoadSummary& summary) {
+                return !summary.FileRead && summary.ReadError == kTooLargeForMemory;
+            };
+            _exit(tooLarge(whole) && tooLarge(inPieces) ? 7 : 1);
         },
         ::testing::ExitedWithCode(7), "");
 }

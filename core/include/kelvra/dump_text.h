@@ -16,6 +16,7 @@ struct stat;
 namespace kelvra {
 namespace detail {
 class DumpFile;
+class UnpackingText;
 enum class Compression;
 }  // namespace detail
 
@@ -47,6 +48,17 @@ class DumpText {
     // archive is not read: the error is then kTarArchive.
     static std::shared_ptr<const DumpText> ReadFile(
         const std::string& path, std::optional<std::uint64_t> mostUnpackedBytes = std::nullopt);
+    // The same for a file the loader has opened.
+    static std::shared_ptr<const DumpText> ReadOpenFile(
+        const detail::DumpFile& file,
+        std::optional<std::uint64_t> mostUnpackedBytes = std::nullopt);
+    // The first `size` bytes of the text that `unpacking` unpacked from `file`, at most as many
+    // as it has handed out (the loader, which parses a compressed file as it is unpacked). When
+    // the unpacking ended, the text says what ReadFile would: a tar archive, damage, a change;
+    // when it was stopped sooner, the text is just those bytes.
+    static std::shared_ptr<const DumpText> FromUnpacked(const detail::DumpFile& file,
+                                                        detail::UnpackingText& unpacking,
+                                                        std::size_t size);
     // Copies text that is already in memory (tests, fuzzing).
     static std::shared_ptr<const DumpText> FromString(std::string_view text);
     // Takes the first `size` bytes of `bytes` as the text; `bytes` must hold size + 1 of them.
@@ -97,8 +109,9 @@ class DumpText {
         bool operator==(const FileIdentity&) const = default;
     };
     static FileIdentity IdentityOf(const struct ::stat& info);
-    void ReadCompressed(const detail::DumpFile& file, detail::Compression compression,
-                        std::optional<std::uint64_t> mostUnpackedBytes);
+    static std::shared_ptr<const DumpText> ReadCompressed(
+        const detail::DumpFile& file, detail::Compression compression,
+        std::optional<std::uint64_t> mostUnpackedBytes);
     void NoteIdentity(const detail::DumpFile& file);
     std::optional<FileIdentity> identity_;
     bool changed_ = false;

@@ -91,13 +91,14 @@ class LoadListener {
 };
 
 // Reads the file at `path` whole (DumpText::ReadFile: a compressed file as the text it holds)
-// and loads every statement of the profile's table, in file order. A statement begins with the
-// profile's StatementPrefix wherever it stands, or, at the start of a line and outside a block
-// comment, with any head a dump tool writes: INSERT or REPLACE, any of LOW_PRIORITY, DELAYED,
-// HIGH_PRIORITY and IGNORE, INTO or not, the table's name in backticks or bare (after a database's
-// name or not), a column list or not, VALUES or VALUE; key words in any case. A column list of
-// another number of columns than RecordWidth is counted (StatementsNamingOtherColumns); the values
-// are read by position all the same.
+// and loads every statement of the profile's table, in file order. A compressed file is parsed
+// as it is unpacked, the unpacking on a thread of its own where a second core is free. A statement
+// begins with the profile's StatementPrefix wherever it stands, or, at the start of a line and
+// outside a block comment, with any head a dump tool writes: INSERT or REPLACE, any of
+// LOW_PRIORITY, DELAYED, HIGH_PRIORITY and IGNORE, INTO or not, the table's name in backticks or
+// bare (after a database's name or not), a column list or not, VALUES or VALUE; key words in any
+// case. A column list of another number of columns than RecordWidth is counted
+// (StatementsNamingOtherColumns); the values are read by position all the same.
 //  - every row is reported; rows are stored into slots 1, 2, 3 ... without gaps;
 //  - a `dayFilter` of kAllDays stores every row the profile's RowFilter accepts; any other
 //    text stores every row whose day text equals it (no RowFilter);
@@ -120,7 +121,10 @@ class LoadListener {
 // the summary says so (FileChanged). Never throws for bad input and never stops early. Memory that
 // runs out (a file too large to be held, or a listener whose copies fill the memory) throws
 // nothing either: the summary then says FileRead false and ReadError kTooLargeForMemory, and
-// OnLoadStarted and OnLoadFinished are reported as always.
+// OnLoadStarted and OnLoadFinished are reported as always. The rows reported before stay, and so
+// does the text they point into (a compressed file that unpacks to more than the machine can
+// hold, such as a compression bomb, after rows of the table); the rest of its memory is given
+// back.
 // A large statement, or a run of the table's statements one right after the other, is parsed on two
 // threads where two cores are free; the listener hears of every row on the calling thread all the
 // same, in file order, before the call returns.

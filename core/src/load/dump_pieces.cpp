@@ -19,14 +19,7 @@ DumpPieceReader::DumpPieceReader(const std::string& path, std::size_t pieceBytes
     : file_(path), pieceBytes_(std::max<std::size_t>(pieceBytes, 1)) {
     if (!file_.IsOpen()) return;
     try {
-        char start[kCompressionMarkBytes];
-        std::size_t got = 0;
-        while (got < sizeof start) {
-            const std::size_t more = file_.ReadAt(start + got, sizeof start - got, got);
-            if (more == 0) break;
-            got += more;
-        }
-        const Compression compression = CompressionOf(std::string_view(start, got));
+        const Compression compression = CompressionOfFile(file_);
         if (compression == Compression::None) return;
         unpacked_ = std::make_unique<UnpackAhead>(file_, compression);
         // The start of the text tells a tar archive.

@@ -12,7 +12,7 @@
 #include "load/dump_file.h"
 #include "load/text_memory_limit.h"
 #include "load/unpack/compression.h"
-#include "load/unpack/whole_unpacked_text.h"
+#include "load/unpack/unpacking_text.h"
 #include "system/usable_cores.h"
 
 namespace kelvra {
@@ -66,13 +66,6 @@ std::uint64_t ReadStart(const detail::DumpFile& file, char* bytes, std::uint64_t
     return firstEnd < half ? firstEnd : secondEnd;
 }
 
-// The compression of `file`, by its first bytes. Throws std::system_error.
-detail::Compression CompressionOfFile(const detail::DumpFile& file) {
-    char start[detail::kCompressionMarkBytes];
-    const std::uint64_t got = ReadRange(file, start, 0, sizeof start);
-    return detail::CompressionOf(std::string_view(start, static_cast<std::size_t>(got)));
-}
-
 }  // namespace
 
 DumpText::FileIdentity DumpText::IdentityOf(const struct ::stat& info) {
@@ -87,17 +80,21 @@ DumpText::FileIdentity DumpText::IdentityOf(const struct ::stat& info) {
 
 std::shared_ptr<const DumpText> DumpText::ReadFile(const std::string& path,
                                                    std::optional<std::uint64_t> mostUnpackedBytes) {
-    auto text = std::make_shared<DumpText>();
     const detail::DumpFile file(path);
+    return ReadOpenFile(file, mostUnpackedBytes);
+}
+
+std::shared_ptr<const DumpText> DumpText::ReadOpenFile(
+    const detail::DumpFile& file, std::optional<std::uint64_t> mostUnpackedBytes) {
+    auto text = std::make_shared<DumpText>();
     if (!file.IsOpen()) {
         text->error_ = file.Error();
         return text;
     }
     try {
-        const detail::Compression compression = CompressionOfFile(file);
+        const detail::Compression compression = detail::CompressionOfFile(file);
         if (compression != detail::Compression::None) {
-            text->ReadCompressed(file, compression, mostUnpackedBytes);
-            return text;
+            return ReadCompressed(file, compression, mostUnpackedBytes);
         }
     } catch (const std::system_error& error) {
         text->error_ = detail::ErrorText(error.code().value());
@@ -143,24 +140,34 @@ std::shared_ptr<const DumpText> DumpText::ReadFile(const std::string& path,
     return text;
 }
 
-void DumpText::ReadCompressed(const detail::DumpFile& file, detail::Compression compression,
-                              std::optional<std::uint64_t> mostUnpackedBytes) {
-    detail::TextMemoryLimit limit = mostUnpackedBytes
+std::shared_ptr<const DumpText> DumpText::ReadCompressed(
+    const detail::DumpFile& file, detail::Compression compression,
+    std::optional<std::uint64_t> mostUnpackedBytes) {
+    detail::UnpackingText unpacking(file, compression,
+                                    mostUnpackedBytes
                                         ? detail::TextMemoryLimit::Fixed(*mostUnpackedBytes)
-                                        : detail::TextMemoryLimit::OfMachine();
-    detail::WholeUnpackedText unpacked = detail::UnpackWholeText(file, compression, limit);
-    if (unpacked.TarArchive) {
-        error_ = kTarArchive;
-        return;
-    }
-    bytes_ = std::move(unpacked.Bytes);
-    data_ = bytes_.get();
-    size_ = unpacked.Size;
-    if (unpacked.Damaged) damagedAfter_ = unpacked.Size;
+                                        : detail::TextMemoryLimit::OfMachine());
+    std::size_t size = 0;
+    while (!unpacking.Ended()) size = unpacking.WaitBeyond(size);
+    return FromUnpacked(file, unpacking, size);
+}
+
+std::shared_ptr<const DumpText> DumpText::FromUnpacked(const detail::DumpFile& file,
+                                                       detail::UnpackingText& unpacking,
+                                                       std::size_t size) {
+    auto text = std::make_shared<DumpText>();
+    const bool whole = unpacking.Ended();
+    text->bytes_ = unpacking.Take(size);
+    text->data_ = text->bytes_.get();
+    text->size_ = size;
+    if (!whole) return text;
+    if (unpacking.TarArchive()) text->error_ = kTarArchive;
+    if (unpacking.Damaged()) text->damagedAfter_ = size;
     // Damage ends the reading early: that alone is no change.
-    changed_ =
-        file.ChangedSinceOpened(unpacked.Damaged ? file.SizeWhenOpened() : unpacked.FileBytesRead);
-    NoteIdentity(file);
+    text->changed_ = file.ChangedSinceOpened(unpacking.Damaged() ? file.SizeWhenOpened()
+                                                                 : unpacking.FileBytesRead());
+    text->NoteIdentity(file);
+    return text;
 }
 
 // The text counts as the file only when the file had stood unchanged for long enough that any

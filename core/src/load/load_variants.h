@@ -4,12 +4,15 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
 #include "kelvra/sql_dump_loader.h"
 #include "load/dump_pieces.h"
+#include "load/unpack/unpacking_text.h"
 
 namespace kelvra::detail {
 
@@ -31,6 +34,18 @@ class PieceListener : public LoadListener {
     // stays valid as long as it is kept.
     virtual void OnTextPiece(const std::shared_ptr<const DumpText>& piece) = 0;
 };
+
+// How LoadSqlDump unpacks a compressed file (tests): a step at a time, and how large its text
+// may grow (without it, what the machine can hold).
+struct UnpackSettings {
+    std::size_t StepBytes = UnpackingText::kStepBytes;
+    std::optional<std::uint64_t> MostTextBytes;
+};
+
+// LoadSqlDump with settings for a compressed file.
+LoadSummary LoadSqlDumpWith(const TelemetryProfile& profile, RecordStore& store,
+                            const std::string& path, std::string_view dayFilter,
+                            LoadListener& listener, const UnpackSettings& unpack);
 
 // LoadSqlDumpText with options.
 LoadSummary LoadSqlDumpTextWith(const TelemetryProfile& profile, RecordStore& store,

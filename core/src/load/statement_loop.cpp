@@ -63,6 +63,39 @@ void StatementLoop::RunPieces(DumpPieceReader& reader, PieceListener& pieces,
     End(summary);
 }
 
+void StatementLoop::RunUnpacking(UnpackingText& unpacking, LoadSummary& summary) {
+    try {
+        bool inStatement = false;
+        std::size_t goOnFrom = 0;  // where the text ended before: in a statement or not
+        std::size_t size = 0;
+        for (;;) {
+            size = unpacking.WaitBeyond(size);
+            const bool ended = unpacking.Ended();
+            // Every row before `goOnFrom` is read, so the loop starts anew on the longer text;
+            // positions stay where they were, and so do the rows it has handed out.
+            BeginText({std::string_view(unpacking.Data(), size), !ended, true});
+            readAheadAllowed_ = ended;
+            try {
+                const std::size_t from = inStatement ? ParseStatement(goOnFrom, summary) : goOnFrom;
+                inStatement = false;
+                goOnFrom = KeptForNextStatement(ParseStatements(from, summary));
+            } catch (const NeedMoreText& more) {
+                ahead_.reset();
+                inStatement = true;
+                goOnFrom = more.KeepFrom;
+            }
+            if (ended) break;
+        }
+    } catch (const std::bad_alloc&) {
+        summary.FileRead = false;
+        summary.ReadError = kTooLargeForMemory;
+    } catch (const std::system_error& error) {
+        summary.FileRead = false;
+        summary.ReadError = std::generic_category().message(error.code().value());
+    }
+    End(summary);
+}
+
 void StatementLoop::BeginText(const RowText& text) {
     grammar_.BeginText(text);
     heads_.BeginText();
@@ -147,7 +180,9 @@ std::size_t StatementLoop::ParseStatement(std::size_t p, LoadSummary& summary) {
         noReadAheadBefore_ = std::max(noReadAheadBefore_, ahead_->SpanEnd());
         ahead_.reset();
     }
-    if (!ahead_) ahead_ = ReadAhead::Start(AheadSetup(), p, Progress(summary), noReadAheadBefore_);
+    if (!ahead_ && readAheadAllowed_) {
+        ahead_ = ReadAhead::Start(AheadSetup(), p, Progress(summary), noReadAheadBefore_);
+    }
     for (;;) {
         while (p < end && IsBlankOrLineBreak(text[p])) ++p;
         if (p == end && grammar_.TextGoesOn()) throw NeedMoreText{end};

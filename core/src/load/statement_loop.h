@@ -16,6 +16,7 @@
 #include "load/parallel_parse.h"
 #include "load/row_grammar.h"
 #include "load/statement_heads.h"
+#include "load/unpack/unpacking_text.h"
 
 namespace kelvra::detail {
 
@@ -40,6 +41,12 @@ class StatementLoop {
     // can't be read on ends the load as unread, with the reason. `pieces` is the listener the
     // loop was made with.
     void RunPieces(DumpPieceReader& reader, PieceListener& pieces, LoadSummary& summary);
+
+    // The same for the text that `unpacking` unpacks, as it grows: each time it has grown, the
+    // loop reads on in it, from the row (or the search for the next statement) where the text
+    // ended before. While the text grows, no rows are read ahead: the unpacking has the second
+    // core.
+    void RunUnpacking(UnpackingText& unpacking, LoadSummary& summary);
 
   private:
     void BeginText(const RowText& text);
@@ -75,6 +82,8 @@ class StatementLoop {
     std::int64_t statementRows_ = 0;
     // No read ahead starts at a row before this (ReadAhead::Start).
     std::size_t noReadAheadBefore_ = 0;
+    // Whether a read ahead may start at all.
+    bool readAheadAllowed_ = true;
     // The rows read ahead on a second thread, if any. Last, so that its thread is joined
     // before anything it reads goes.
     std::unique_ptr<ReadAhead> ahead_;

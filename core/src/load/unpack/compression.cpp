@@ -54,4 +54,15 @@ bool LooksLikeTarArchive(std::string_view firstBytes) {
     return firstBytes.size() >= kTarHeaderBytes && firstBytes.substr(kTarMarkOffset, 5) == "ustar";
 }
 
+Compression CompressionOfFile(const DumpFile& file) {
+    char start[kCompressionMarkBytes];
+    std::size_t got = 0;
+    while (got < sizeof start) {
+        const std::size_t more = file.ReadAt(start + got, sizeof start - got, got);
+        if (more == 0) break;
+        got += more;
+    }
+    return CompressionOf(std::string_view(start, got));
+}
+
 }  // namespace kelvra::detail

@@ -5,6 +5,8 @@
 #include <cstddef>
 #include <string_view>
 
+#include "load/dump_file.h"
+
 namespace kelvra::detail {
 
 enum class Compression { None, Gzip, Bzip2, Xz, Zstd, Lz4 };
@@ -17,6 +19,10 @@ inline constexpr std::size_t kCompressionMarkBytes = 10;
 // frame, which pzstd writes first (zstd). None for any other start, also a start shorter than
 // the mark.
 Compression CompressionOf(std::string_view firstBytes);
+
+// The compression of the open `file`, by its first bytes (CompressionOf). Throws
+// std::system_error when they can't be read.
+Compression CompressionOfFile(const DumpFile& file);
 
 // Whether `bytes`, the first bytes of a stream of `compression`, begin another stream of it:
 // the next member of a file that holds several (as pigz, pbzip2 or cat of two files write).

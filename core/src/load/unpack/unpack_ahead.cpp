@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <new>
 #include <system_error>
 
 #include "system/usable_cores.h"
@@ -9,7 +10,7 @@
 namespace kelvra::detail {
 
 UnpackAhead::UnpackAhead(const DumpFile& file, Compression compression)
-    : stream_(file, compression) {
+    : stream_(file, compression), machineLimit_(TextMemoryLimit::OfMachine().Bytes()) {
     if (UsableCores() < 2) return;
     try {
         thread_ = std::jthread([this](std::stop_token stop) { Unpack(stop); });
@@ -25,6 +26,17 @@ UnpackAhead::~UnpackAhead() {
     changed_.notify_all();
 }
 
+// Unpacks up to `size` bytes into `into` (UnpackedStream::Read); throws std::bad_alloc once the
+// text looks like a bomb.
+std::size_t UnpackAhead::ReadChunk(char* into, std::size_t size) {
+    const std::size_t got = stream_.Read(into, size);
+    const std::uint64_t given = stream_.Given();
+    if (given > machineLimit_ && given / kMostPlausibleRatio > stream_.FileBytesRead()) {
+        throw std::bad_alloc();
+    }
+    return got;
+}
+
 void UnpackAhead::Unpack(std::stop_token stop) {
     try {
         while (!stop.stop_requested()) {
@@ -34,7 +46,7 @@ void UnpackAhead::Unpack(std::stop_token stop) {
                 if (stop.stop_requested()) return;
             }
             std::vector<char> chunk(kChunkBytes);
-            chunk.resize(stream_.Read(chunk.data(), chunk.size()));
+            chunk.resize(ReadChunk(chunk.data(), chunk.size()));
             const bool atEnd = stream_.AtEnd();
             {
                 const std::lock_guard lock(mutex_);
@@ -55,7 +67,7 @@ void UnpackAhead::Unpack(std::stop_token stop) {
 }
 
 std::size_t UnpackAhead::Read(char* into, std::size_t size) {
-    if (!threaded_) return stream_.Read(into, size);
+    if (!threaded_) return ReadChunk(into, size);
     std::size_t done = 0;
     std::unique_lock lock(mutex_);
     while (done < size) {

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "load/dump_file.h"
+#include "load/text_memory_limit.h"
 #include "load/unpack/compression.h"
 #include "load/unpack/unpacked_stream.h"
 
@@ -25,9 +26,17 @@ class UnpackAhead {
     static constexpr std::size_t kChunkBytes = std::size_t{1} << 20;
     static constexpr std::size_t kChunksAhead = 4;
 
+    // A text this many times the compressed bytes it came from is no dump a tool wrote (gzip
+    // packs a dump about 3 times, xz and zstd at their best some 10 times, 20 with long
+    // windows), but a compression bomb: a few kB that unpack to gigabytes of the same byte.
+    static constexpr std::uint64_t kMostPlausibleRatio = 100;
+
     // Unpacks the open `file`, which must outlive this, as `compression` (not None): on a
-    // thread of its own when a second core is free, otherwise as it is read. Throws
-    // std::bad_alloc.
+    // thread of its own when a second core is free, otherwise as it is read. The text is
+    // never held whole, so it may grow past what the machine could hold, but not as a bomb:
+    // once past that size, a text more than kMostPlausibleRatio times the bytes read ends
+    // the unpacking with std::bad_alloc, a file too large for memory, rather than after
+    // minutes of unpacking nothing. Throws std::bad_alloc.
     UnpackAhead(const DumpFile& file, Compression compression);
     // Stops the thread, if any, and waits for it.
     ~UnpackAhead();
@@ -45,9 +54,12 @@ class UnpackAhead {
     std::uint64_t FileBytesRead() const { return stream_.FileBytesRead(); }
 
   private:
+    std::size_t ReadChunk(char* into, std::size_t size);
     void Unpack(std::stop_token stop);
 
     UnpackedStream stream_;  // the thread's alone while it runs
+    // The most text that could be held (TextMemoryLimit::OfMachine), measured at the start.
+    std::uint64_t machineLimit_ = 0;
     std::mutex mutex_;
     std::condition_variable_any changed_;
     std::deque<std::vector<char>> chunks_;
