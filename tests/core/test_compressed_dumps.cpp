@@ -405,6 +405,19 @@ TEST(CompressedDumpTest, ABombEndsAsTooLargeBeforeItFillsTheMemory) {
     EXPECT_EQ(whole->View().size(), std::size_t{256} << 20);
 }
 
+// A text far larger than any dump a tool packs so small stops as too large for memory once it
+// passes a gigabyte, also where it is never held (the load in pieces), rather than after
+// minutes of unpacking nothing.
+TEST(CompressedDumpTest, ABombOfNothingStopsAfterAGigabyte) {
+    ScopedTempFolder folder;
+    const std::string path = folder.File("eps.sql.zst");
+    WriteFileBytes(path, testing::Zstd(PlainDump()) + testing::ZstdOfZeros(std::size_t{8} << 30));
+    const Loaded loaded = LoadInPieces(path);
+    EXPECT_FALSE(loaded.Summary.FileRead);
+    EXPECT_EQ(loaded.Summary.ReadError, kTooLargeForMemory);
+    EXPECT_EQ(loaded.Summary.RowsRead, 6000);
+}
+
 // Keeps the texts handed to it as they were handed, and a copy of each.
 class RowTextKeeper : public LoadListener {
   public:
@@ -440,7 +453,7 @@ TEST(CompressedDumpTest, ABombAfterTheRowsKeepsTheRowsAndGivesTheRestBack) {
     }
 }
 
-#if !defined(__SANITIZE_ADDRESS__)
+#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
 // A process whose memory is limited (ulimit -v) refuses a bomb larger than the limit with the
 // loader's words, rather than being ended by the allocation that fails; so does the load in
 // pieces, which never holds the text, rather than unpacking it to its end.

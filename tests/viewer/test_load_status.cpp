@@ -141,6 +141,17 @@ class LoadStatusTest : public QObject {
         QTest::newRow("a compression bomb")
             << Unread(kelvra::kTooLargeForMemory.data()) << all
             << "/d/eps.sql could not be read: file too large for memory";
+        QTest::newRow("a compression bomb after rows")
+            <<
+            [] {
+                LoadSummary summary = Summary(300, 281);
+                summary.FileRead = false;
+                summary.ReadError = kelvra::kTooLargeForMemory;
+                return summary;
+            }()
+            << all
+            << "/d/eps.sql could not be read whole: file too large for memory; the rows "
+               "before it were loaded";
         QTest::newRow("day with malformed rows")
             << Summary(5, 0, 0, 1, 3) << "2017-08-30"
             << "/d/eps.sql holds no rows of 2017-08-30: row 3 is malformed and was not loaded";

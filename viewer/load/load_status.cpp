@@ -68,6 +68,12 @@ QString LoadStatusText(const QString& path, const LoadSummary& summary,
     if (!summary.FileRead) {
         const QString reason = QString::fromStdString(summary.ReadError);
         if (reason == QLatin1String(kNotRegularFile)) return path + QStringLiteral(": ") + reason;
+        // A compressed file whose text outgrew the memory, or could not be read on, after rows
+        // of the table: those rows are shown.
+        if (summary.RowsRead > 0) {
+            return path + QStringLiteral(" could not be read whole: ") + reason +
+                   QStringLiteral("; the rows before it were loaded");
+        }
         return path + QStringLiteral(" could not be read: ") + reason;
     }
     // What was read may hold parts of two versions of the file, or end early: that comes

@@ -30,10 +30,7 @@ UnpackAhead::~UnpackAhead() {
 // text looks like a bomb.
 std::size_t UnpackAhead::ReadChunk(char* into, std::size_t size) {
     const std::size_t got = stream_.Read(into, size);
-    const std::uint64_t given = stream_.Given();
-    if (given > machineLimit_ && given / kMostPlausibleRatio > stream_.FileBytesRead()) {
-        throw std::bad_alloc();
-    }
+    if (stream_.LooksLikeBomb(machineLimit_)) throw std::bad_alloc();
     return got;
 }
 

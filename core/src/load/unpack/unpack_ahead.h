@@ -26,17 +26,12 @@ class UnpackAhead {
     static constexpr std::size_t kChunkBytes = std::size_t{1} << 20;
     static constexpr std::size_t kChunksAhead = 4;
 
-    // A text this many times the compressed bytes it came from is no dump a tool wrote (gzip
-    // packs a dump about 3 times, xz and zstd at their best some 10 times, 20 with long
-    // windows), but a compression bomb: a few kB that unpack to gigabytes of the same byte.
-    static constexpr std::uint64_t kMostPlausibleRatio = 100;
-
     // Unpacks the open `file`, which must outlive this, as `compression` (not None): on a
     // thread of its own when a second core is free, otherwise as it is read. The text is
-    // never held whole, so it may grow past what the machine could hold, but not as a bomb:
-    // once past that size, a text more than kMostPlausibleRatio times the bytes read ends
-    // the unpacking with std::bad_alloc, a file too large for memory, rather than after
-    // minutes of unpacking nothing. Throws std::bad_alloc.
+    // never held whole, so it may grow past what the machine could hold, but not as a
+    // compression bomb (UnpackedStream::LooksLikeBomb, with what the machine could hold): a
+    // bomb ends the unpacking with std::bad_alloc, a file too large for memory, rather than
+    // after minutes of unpacking nothing. Throws std::bad_alloc.
     UnpackAhead(const DumpFile& file, Compression compression);
     // Stops the thread, if any, and waits for it.
     ~UnpackAhead();

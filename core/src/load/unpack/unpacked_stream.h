@@ -3,6 +3,7 @@
 // them) read as one. Internal to the loader.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -35,6 +36,21 @@ class UnpackedStream {
     bool Damaged() const { return damaged_; }
     // Bytes of text given so far.
     std::uint64_t Given() const { return given_; }
+
+    // A text this many times the compressed bytes it came from is no dump a tool wrote (gzip
+    // packs a dump about 3 times, xz and zstd at their best some 10 times, 20 with long
+    // windows), but a compression bomb: a few kB that unpack to gigabytes of the same byte.
+    static constexpr std::uint64_t kMostPlausibleRatio = 100;
+    // The text from which on that ratio is looked at, unless the memory allows less: a small
+    // file may well pack better.
+    static constexpr std::uint64_t kRatioCheckedFromBytes = std::uint64_t{1} << 30;
+    // Whether the text given so far is a compression bomb: more than both `mostTextBytes` (what
+    // the reader could hold) or kRatioCheckedFromBytes, whichever is less, and
+    // kMostPlausibleRatio times the bytes of the file read.
+    bool LooksLikeBomb(std::uint64_t mostTextBytes) const {
+        return given_ > std::min(mostTextBytes, kRatioCheckedFromBytes) &&
+               given_ / kMostPlausibleRatio > fileOffset_;
+    }
     // Bytes of the file read so far.
     std::uint64_t FileBytesRead() const { return fileOffset_; }
 

@@ -56,6 +56,7 @@ bool UnpackingText::Step() {
         throw std::bad_alloc();  // more text than the memory can hold
     }
     unpacked_ += stream_.Read(bytes_.get() + unpacked_, step);
+    if (stream_.LooksLikeBomb(limit_.Bytes())) throw std::bad_alloc();
     const bool atEnd = stream_.AtEnd();
     bool tarArchive = false;
     if (!tarChecked_) {

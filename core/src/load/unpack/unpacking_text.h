@@ -41,8 +41,9 @@ class UnpackingText {
     // holds then. Those bytes, from Data() on, stay as they are while the unpacking goes on
     // past them. Once the text before it has been handed out, throws what stopped the
     // unpacking: std::bad_alloc when the text would grow past the limit (a file too large for
-    // memory, such as a compression bomb: a few kB that unpack to gigabytes) or the format's
-    // library finds no memory; std::system_error when the file can't be read.
+    // memory), when it is a compression bomb (UnpackedStream::LooksLikeBomb: a few kB that
+    // unpack to gigabytes) or the format's library finds no memory; std::system_error when
+    // the file can't be read.
     std::size_t WaitBeyond(std::size_t size);
     // Whether the size WaitBeyond returned last is the whole text.
     bool Ended() const { return endSeen_; }
