@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "kelvra/large_buffer.h"
+#include "kelvra/load_summary.h"
 
 struct stat;
 
@@ -19,12 +20,6 @@ class DumpFile;
 class UnpackingText;
 enum class Compression;
 }  // namespace detail
-
-// Why a path that is no regular file (a folder, a FIFO, a device) is not read.
-inline constexpr std::string_view kNotARegularFile = "not a regular file";
-// Why a compressed file that holds a tar archive is not read.
-inline constexpr std::string_view kTarArchive =
-    "it holds a tar archive, not a dump; take the dump out of it with tar first";
 
 class DumpText {
   public:

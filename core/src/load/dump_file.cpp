@@ -8,7 +8,7 @@
 #include <climits>
 #include <system_error>
 
-#include "kelvra/dump_text.h"
+#include "kelvra/load_summary.h"
 
 namespace kelvra::detail {
 namespace {

@@ -4,7 +4,7 @@
 #include <cstring>
 #include <new>
 
-#include "kelvra/sql_dump_loader.h"
+#include "kelvra/load_summary.h"
 #include "load/unpack/compression.h"
 
 namespace kelvra::detail {

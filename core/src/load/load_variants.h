@@ -10,7 +10,10 @@
 #include <string>
 #include <string_view>
 
-#include "kelvra/sql_dump_loader.h"
+#include "kelvra/dump_text.h"
+#include "kelvra/load_summary.h"
+#include "kelvra/record_store.h"
+#include "kelvra/telemetry_profile.h"
 #include "load/dump_pieces.h"
 #include "load/unpack/unpacking_text.h"
 

@@ -6,8 +6,6 @@
 #include <cstdint>
 #include <cstring>
 
-#include "kelvra/number_reader.h"
-
 namespace kelvra::detail {
 
 inline bool IsDigit(char c) {
@@ -77,8 +75,14 @@ inline bool ReadPlainDecimal(const char* p, double& value, const char*& next) {
 // the end of the text. `p` starts with a digit, or "." and a digit.
 double ReadUnsignedNumberSlow(const char* p, const char* end, const char*& next);
 
-// ReadNumberPrefix on the text from `begin` to `end`.
-inline NumberReading ScanNumber(const char* begin, const char* end) {
+// A number read: its value, and the characters taken (0 when no digit was read).
+struct ScannedNumber {
+    double Value;
+    std::size_t Consumed;
+};
+
+// ReadNumberPrefix (kelvra/number_reader.h) on the text from `begin` to `end`.
+inline ScannedNumber ScanNumber(const char* begin, const char* end) {
     const char* p = begin;
     while (p != end && (*p == ' ' || *p == '\t')) ++p;
 

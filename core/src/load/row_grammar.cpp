@@ -71,7 +71,7 @@ std::size_t RowGrammar::ParseRow(std::size_t open, std::span<double> values, boo
         const std::size_t valueStart = p;
         std::size_t numberLength = 0;
         if (column < width) {
-            const NumberReading number = ScanNumber(text.data() + p, text.data() + text.size());
+            const ScannedNumber number = ScanNumber(text.data() + p, text.data() + text.size());
             values[column] = number.Value;
             numberLength = number.Consumed;
         }

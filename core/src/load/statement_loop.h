@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "kelvra/sql_dump_loader.h"
+#include "kelvra/load_summary.h"
 #include "load/dump_pieces.h"
 #include "load/load_variants.h"
 #include "load/parallel_parse.h"

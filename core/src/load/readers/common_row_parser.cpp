@@ -79,7 +79,7 @@ bool ReadCommonNumber(const char* p, int length, double& value) {
 
 const char* ReadGeneralNumber(const char* p, const char* end, double& value) {
     if (*p == ' ' || *p == '\t') return nullptr;
-    const NumberReading number = ScanNumber(p, end);
+    const ScannedNumber number = ScanNumber(p, end);
     if (number.Consumed == 0) return nullptr;
     value = number.Value;
     return p + number.Consumed;
