@@ -918,13 +918,21 @@ def test_compressed(ws):
     def limited():
         resource.setrlimit(resource.RLIMIT_AS, (limit, limit))
 
-    result = subprocess.run([ws.args.exporter, "--profile", "eps", str(dump)],
-                            capture_output=True, text=True, timeout=300, preexec_fn=limited)
-    print(f"$ (ulimit -v 100000; kelvra_export --profile eps bomb.sql.gz) -> "
-          f"{result.returncode} {result.stderr.strip()}")
-    check(result.returncode == 1, f"bomb: status 1, not {result.returncode}")
-    check(result.stderr == f"kelvra_export: {dump}: file too large for memory\n",
-          "bomb: too large for memory")
+    def check_too_large(dump, what):
+        """Exports `dump` under 100 MB of address space: status 1, "file too large for memory",
+        nothing written."""
+        result = subprocess.run([ws.args.exporter, "--profile", "eps", str(dump)],
+                                capture_output=True, text=True, timeout=300,
+                                preexec_fn=limited)
+        print(f"$ (ulimit -v 100000; kelvra_export --profile eps {dump.name}) -> "
+              f"{result.returncode} {result.stderr.strip()}")
+        check(result.returncode == 1, f"{what}: status 1, not {result.returncode}")
+        check(result.stderr == f"kelvra_export: {dump}: file too large for memory\n",
+              f"{what}: too large for memory")
+        check(not dump.with_name(dump.name.split(".")[0] + ".csv").exists(),
+              f"{what}: nothing written")
+
+    check_too_large(dump, "bomb")
 
     # A bomb of nothing: rows, then 300 MB of line breaks, which the exporter never holds but
     # must not unpack to their end either.
@@ -934,15 +942,7 @@ def test_compressed(ws):
     for _ in range(300):
         bomb += compressor.compress(block)
     bomb += compressor.flush()
-    dump = ws.write("blank_bomb.sql.gz", bomb)
-    result = subprocess.run([ws.args.exporter, "--profile", "eps", str(dump)],
-                            capture_output=True, text=True, timeout=300, preexec_fn=limited)
-    print(f"$ (ulimit -v 100000; kelvra_export --profile eps blank_bomb.sql.gz) -> "
-          f"{result.returncode} {result.stderr.strip()}")
-    check(result.returncode == 1, f"blank bomb: status 1, not {result.returncode}")
-    check(result.stderr == f"kelvra_export: {dump}: file too large for memory\n",
-          "blank bomb: too large for memory")
-    check(not (ws.folder / "blank_bomb.csv").exists(), "blank bomb: nothing written")
+    check_too_large(ws.write("blank_bomb.sql.gz", bomb), "blank bomb")
 
 
 # Limits of the fields of eps_small.sql's records (1, 2, 4, 5 become records 1 to 4): Battery

@@ -22,51 +22,31 @@ StatementLoop::StatementLoop(const TelemetryProfile& profile, RecordStore& store
 StatementLoop::~StatementLoop() = default;
 
 void StatementLoop::Run(std::string_view text, LoadSummary& summary) {
-    try {
+    Guarded(summary, [&] {
         BeginText({text, false, true});
         ParseStatements(0, summary);
-    } catch (const std::bad_alloc&) {
-        summary.FileRead = false;
-        summary.ReadError = kTooLargeForMemory;
-    }
-    End(summary);
+    });
 }
 
 void StatementLoop::RunPieces(DumpPieceReader& reader, PieceListener& pieces,
                               LoadSummary& summary) {
-    try {
+    Guarded(summary, [&] {
         bool inStatement = false;
         std::size_t keepFrom = 0;
         for (;;) {
             const std::shared_ptr<const DumpText> piece = reader.Next(keepFrom);
             pieces.OnTextPiece(piece);
             BeginText({piece->View(), !reader.AtEnd(), reader.StartsLine()});
-            try {
-                const std::size_t goOn = inStatement ? ParseStatement(0, summary) : 0;
-                inStatement = false;
-                keepFrom = KeptForNextStatement(ParseStatements(goOn, summary));
-            } catch (const NeedMoreText& more) {
-                // The read ahead, if any, reads this piece: it goes with it.
-                ahead_.reset();
-                inStatement = true;
-                keepFrom = more.KeepFrom;
-            }
+            keepFrom = ReadOn(0, inStatement, summary);
             if (reader.AtEnd()) break;
         }
-    } catch (const std::bad_alloc&) {
-        summary.FileRead = false;
-        summary.ReadError = kTooLargeForMemory;
-    } catch (const std::system_error& error) {
-        summary.FileRead = false;
-        summary.ReadError = std::generic_category().message(error.code().value());
-    }
-    End(summary);
+    });
 }
 
 void StatementLoop::RunUnpacking(UnpackingText& unpacking, LoadSummary& summary) {
-    try {
+    Guarded(summary, [&] {
         bool inStatement = false;
-        std::size_t goOnFrom = 0;  // where the text ended before: in a statement or not
+        std::size_t goOnFrom = 0;
         std::size_t size = 0;
         for (;;) {
             size = unpacking.WaitBeyond(size);
@@ -75,17 +55,19 @@ void StatementLoop::RunUnpacking(UnpackingText& unpacking, LoadSummary& summary)
             // positions stay where they were, and so do the rows it has handed out.
             BeginText({std::string_view(unpacking.Data(), size), !ended, true});
             readAheadAllowed_ = ended;
-            try {
-                const std::size_t from = inStatement ? ParseStatement(goOnFrom, summary) : goOnFrom;
-                inStatement = false;
-                goOnFrom = KeptForNextStatement(ParseStatements(from, summary));
-            } catch (const NeedMoreText& more) {
-                ahead_.reset();
-                inStatement = true;
-                goOnFrom = more.KeepFrom;
-            }
+            goOnFrom = ReadOn(goOnFrom, inStatement, summary);
             if (ended) break;
         }
+    });
+}
+
+// Runs `read`, a load's reading, then ends the load. Memory that runs out ends it as a file
+// too large for memory, a file that can't be read on as unread, with the reason; the rows
+// stored so far stay.
+template <class Read>
+void StatementLoop::Guarded(LoadSummary& summary, Read read) {
+    try {
+        read();
     } catch (const std::bad_alloc&) {
         summary.FileRead = false;
         summary.ReadError = kTooLargeForMemory;
@@ -94,6 +76,22 @@ void StatementLoop::RunUnpacking(UnpackingText& unpacking, LoadSummary& summary)
         summary.ReadError = std::generic_category().message(error.code().value());
     }
     End(summary);
+}
+
+// Reads on in the text begun last, from `from`, inside a statement when `inStatement` says so,
+// up to where the text ends. Returns where the next text, which goes on from this one, must
+// take up the reading, and sets `inStatement` to whether that is inside a statement.
+std::size_t StatementLoop::ReadOn(std::size_t from, bool& inStatement, LoadSummary& summary) {
+    try {
+        const std::size_t searchFrom = inStatement ? ParseStatement(from, summary) : from;
+        inStatement = false;
+        return KeptForNextStatement(ParseStatements(searchFrom, summary));
+    } catch (const NeedMoreText& more) {
+        // A read ahead reads the text that ends here: it goes with it.
+        ahead_.reset();
+        inStatement = true;
+        return more.KeepFrom;
+    }
 }
 
 void StatementLoop::BeginText(const RowText& text) {

@@ -49,6 +49,9 @@ class StatementLoop {
     void RunUnpacking(UnpackingText& unpacking, LoadSummary& summary);
 
   private:
+    template <class Read>
+    void Guarded(LoadSummary& summary, Read read);
+    std::size_t ReadOn(std::size_t from, bool& inStatement, LoadSummary& summary);
     void BeginText(const RowText& text);
     void End(LoadSummary& summary);
     std::size_t ParseStatements(std::size_t position, LoadSummary& summary);
