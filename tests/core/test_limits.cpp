@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "kelvra/crossing_text.h"
+
 #include "scoped_temp_folder.h"
 
 namespace kelvra {

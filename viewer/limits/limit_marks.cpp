@@ -4,6 +4,7 @@
 #include <QString>
 
 #include "grid/field_grid.h"
+#include "kelvra/crossing_text.h"
 #include "limits/level_badge.h"
 #include "look/window_style.h"
 #include "widgets/fit_text_box.h"

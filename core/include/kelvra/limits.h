@@ -57,9 +57,6 @@ struct LimitCrossing {
 // compared), while an infinite value is beyond every bound on its side.
 LimitCrossing CrossingOf(const FieldLimits& limits, double value);
 
-// "above red high 8600", "below yellow low 7000"; "" inside. Numbers as the CSV writes them,
-// with `decimalSeparator`.
-std::string DescribeCrossing(const LimitCrossing& crossing, std::string_view decimalSeparator);
 
 // The limits of the fields of one profile; fields without a line have none.
 class Limits {

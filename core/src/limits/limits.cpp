@@ -7,8 +7,6 @@
 #include <emmintrin.h>
 #endif
 
-#include "kelvra/csv_export.h"
-
 namespace kelvra {
 namespace {
 
@@ -41,13 +39,6 @@ LimitCrossing CrossingOf(const FieldLimits& limits, double value) {
         return {LimitLevel::Caution, "yellow low", *limits.YellowLow};
     }
     return {};
-}
-
-std::string DescribeCrossing(const LimitCrossing& crossing, std::string_view decimalSeparator) {
-    if (crossing.Level == LimitLevel::Inside) return {};
-    const bool high = crossing.Bound.ends_with("high");
-    return std::string(high ? "above " : "below ") + std::string(crossing.Bound) + " " +
-           CsvNumberText(crossing.BoundValue, decimalSeparator);
 }
 
 Limits::Limits(int fieldCount)
